@@ -1,0 +1,60 @@
+#pragma once
+
+// The program's settings (table 设置) as one typed value, read and written
+// together. The stored texts keep the forms the program has always written.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/domain_database.h"
+#include "store/settings_store.h"
+
+namespace pelmora {
+
+enum class ExpiryCheckUnit { Minutes = 0, Hours = 1, Days = 2 };
+
+// "到期检测": on-flag|period|unit, e.g. "1|30|0" (on, every 30 minutes).
+struct ExpiryCheck {
+  bool on = false;
+  int period = 0;  // in units; never negative
+  ExpiryCheckUnit unit = ExpiryCheckUnit::Minutes;
+
+  bool operator==(const ExpiryCheck&) const = default;
+};
+
+// Anything but three fields is off; the flag is on only for "1"; the period
+// is read like atoi, a negative one is 0; a unit other than "0", "1", "2"
+// gives a period of 0 minutes.
+ExpiryCheck parseExpiryCheckText(std::string_view text);
+// "1|30|0"; the flag as "1" or "0".
+std::string expiryCheckText(const ExpiryCheck& check);
+// The timer period in milliseconds, computed in 64 bits and clamped to what a
+// timer takes (0 .. 2,147,483,647); 0 when off. 0 stops the timer.
+int expiryCheckPeriodMs(const ExpiryCheck& check);
+
+struct ProgramSettings {
+  std::string customTitle;          // 自定义标题
+  ExpiryCheck expiryCheck;          // 到期检测
+  bool closeToTray = false;         // 关闭缩小到任务栏: "1" / "0"
+  int pageSize = kDefaultPageSize;  // 每页数量: a positive integer
+
+  bool operator==(const ProgramSettings&) const = default;
+};
+
+// The four settings in one read. A missing row reads as its default; nullopt
+// (reason in `error`) when the table cannot be read.
+std::optional<ProgramSettings> readProgramSettings(DomainDatabase& db,
+                                                   std::string* error = nullptr);
+
+// The same for callers that carry on with the defaults when the table cannot
+// be read (as they did with an empty value).
+ProgramSettings programSettingsOrDefaults(DomainDatabase& db);
+
+// Writes all four in one transaction, with odd values made valid the way a
+// read would take them (a page size below 1 is 100, a negative period 0).
+// Nothing is written when one of them fails, also when a key has no row.
+bool writeProgramSettings(DomainDatabase& db, const ProgramSettings& settings,
+                          std::string* error = nullptr);
+
+}  // namespace pelmora
