@@ -22,6 +22,7 @@
 #include "bench_data.h"
 #include "reports/renewal_forecast.h"
 #include "reports/statistics_report.h"
+#include "store/filter_criteria.h"
 #include "store/schema.h"
 #include "ui/date_box.h"
 #include "ui/report/report_window.h"
@@ -118,22 +119,41 @@ int main(int argc, char** argv) {
                 met ? "met" : "MISSED", kLimitMs);
   }
 
-  // The renewal forecast over the same million domains, at its longest.
-  for (const ForecastGroup group :
-       {ForecastGroup::Registrar, ForecastGroup::Suffix, ForecastGroup::Category}) {
-    const Date today{year{2016}, month{6}, day{15}};
-    Result<RenewalForecast> forecast = Failure{"not run"};
-    const double ms = medianMs(
-        [&] { forecast = runRenewalForecast(*db, {}, group, today, kMaxForecastMonths); }, kRuns);
-    if (!forecast) {
-      std::cerr << "forecast: " << forecast.error() << "\n";
-      return 2;
+  // The renewal forecast over the same million domains, at its longest, with
+  // what the window makes of it (chart series and table); also over the
+  // domains of a filter, as the filter window's 续费预测 asks.
+  FilterCriteria unsoldCom;
+  unsoldCom.suffix = "com";
+  unsoldCom.sold = std::string(kSoldNo);
+  const Date today{year{2016}, month{6}, day{15}};
+  const struct {
+    const char* scope;
+    SqlCondition condition;
+  } scopes[] = {{"all", {}}, {"filter 后缀 com, 未出售", buildWhere(unsoldCom, today)}};
+  for (const auto& [scope, condition] : scopes) {
+    for (const ForecastGroup group :
+         {ForecastGroup::Registrar, ForecastGroup::Suffix, ForecastGroup::Category}) {
+      Result<RenewalForecast> forecast = Failure{"not run"};
+      const double ms = medianMs(
+          [&] {
+            forecast = runRenewalForecast(*db, condition, group, today, kMaxForecastMonths);
+            if (forecast) {
+              const auto series = forecastChartSeries(*forecast);
+              const Table table = renewalForecastTable(*forecast);
+              if (series.size() > table.rows.size()) std::abort();
+            }
+          },
+          kRuns);
+      if (!forecast) {
+        std::cerr << "forecast: " << forecast.error() << "\n";
+        return 2;
+      }
+      const bool met = ms <= kForecastLimitMs;
+      allMet = allMet && met;
+      std::printf("| forecast by %s, %d months, %s | %zu groups | | | %.1f | %s ≤ %.0f ms |\n",
+                  std::string(forecastGroupColumn(group)).c_str(), kMaxForecastMonths, scope,
+                  forecast->groups.size(), ms, met ? "met" : "MISSED", kForecastLimitMs);
     }
-    const bool met = ms <= kForecastLimitMs;
-    allMet = allMet && met;
-    std::printf("| forecast by %s, %d months | %zu groups | | | %.1f | %s ≤ %.0f ms |\n",
-                std::string(forecastGroupColumn(group)).c_str(), kMaxForecastMonths,
-                forecast->groups.size(), ms, met ? "met" : "MISSED", kForecastLimitMs);
   }
 
   // The window alternates between two ten-year ranges, so each run shows a

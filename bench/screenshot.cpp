@@ -1,5 +1,6 @@
-// Renders the main window over a small demo database to a PNG, for the docs.
-// Usage: pelmora-screenshot OUT.png [FOLDER]
+// Renders the main window over a small demo database to a PNG, for the docs;
+// with "forecast", the report window's renewal forecast instead.
+// Usage: pelmora-screenshot OUT.png [FOLDER] [forecast]
 
 #include <QApplication>
 #include <QPixmap>
@@ -10,6 +11,8 @@
 #include "store/schema.h"
 #include "store/settings_store.h"
 #include "ui/chinese_translations.h"
+#include "ui/report/forecast_view.h"
+#include "ui/report/report_window.h"
 #include "ui/toolkit.h"
 
 int main(int argc, char** argv) {
@@ -28,11 +31,22 @@ int main(int argc, char** argv) {
   }
   pelmora::ui::Toolkit::startScripting();
   pelmora::ui::Toolkit::setTrayAvailable(false);
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  if (argc > 3 && std::string_view(argv[3]) == "forecast") {
+    pelmora::ui::ReportWindow report(nullptr, *db, pelmora::Clock::system());
+    report.show();
+    report.showForecast(std::nullopt);
+    QTimer::singleShot(1500, &app, [&] {
+      report.grab().save(out);
+      app.quit();
+    });
+    return app.exec();
+  }
   pelmora::ui::MainWindow window(*db, {pelmora::Clock::system(), "欢迎使用青禾名簿", {}});
   window.resize(1280, 720);
   window.show();
   QTimer::singleShot(300, &app, [&] {
-    window.grab().save(QString::fromLocal8Bit(argv[1]));
+    window.grab().save(out);
     app.quit();
   });
   return app.exec();

@@ -320,6 +320,7 @@ void MainWindow::restoreShownPage() {
 }
 
 SqlCondition MainWindow::currentCondition() const {
+  if (notifiedShown_) return namedDomainsCondition(*notifiedShown_);
   const FilterCriteria criteria = filterWindow_ ? filterWindow_->criteria() : FilterCriteria{};
   return buildWhere(criteria, options_.clock.today());
 }

@@ -165,6 +165,12 @@ class MainWindow : public QMainWindow {
   void confirmFilter();
   void toggleColumnWindow();
   void showDue(int expiryChoiceIndex);
+  // After an expiry check: the desktop notification of what newly crossed a
+  // reminder, each domain once per reminder (also across restarts).
+  void notifyNewlyDue();
+  // Clicking the notification: the grid lists just those domains until the
+  // filter is confirmed or a reminder item is chosen.
+  void showNotifiedDomains(const std::vector<std::string>& names);
   void setAlwaysOnTop(bool on);
 
   // The tool windows of app/windows, plugged in through this.
@@ -204,6 +210,7 @@ class MainWindow : public QMainWindow {
   // the selected page stay.
   void recountKeepingPage();
   bool expiryCheckDue_ = false;  // put off while a batch add holds the database
+  std::optional<std::vector<std::string>> notifiedShown_;  // the grid lists only these
 
   DomainDatabase& db_;
   SettingsStore settings_;

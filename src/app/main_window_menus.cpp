@@ -121,6 +121,9 @@ void MainWindow::createToolWindows() {
     connect(filterWindow_, &FilterWindow::confirmed, this, &MainWindow::confirmFilter);
     connect(filterWindow_, &FilterWindow::closeRequested, this,
             [this] { tools_->close(kFilterWindow); });
+    connect(filterWindow_, &FilterWindow::forecastRequested, this, [this] {
+      if (shell_->openForecast) shell_->openForecast(filterWindow_->condition());
+    });
     return filterWindow_.data();
   };
   filter.holdsGate = Operation::Filter;
@@ -151,12 +154,21 @@ void MainWindow::createToolWindows() {
   help.create = [this] { return new HelpWindow(this); };
   tools_->add(kHelpWindow, std::move(help));
   shell_ = std::make_unique<WindowShell>(
-      WindowShell{this, db_, options_.clock, lists_, [this] { rebuildLists(); }, *grid_, *actions_,
-                  *gate_, *tools_, [this](bool refreshCounts) { loadPage(refreshCounts); },
+      WindowShell{this,
+                  db_,
+                  options_.clock,
+                  lists_,
+                  [this] { rebuildLists(); },
+                  *grid_,
+                  *actions_,
+                  *gate_,
+                  *tools_,
+                  [this](bool refreshCounts) { loadPage(refreshCounts); },
                   [this](const ProgramSettings& settings) { applySavedSettings(settings); },
                   [this] {
                     return ListingView{currentCondition(), sortKey_, sortAscending_};
-                  }});
+                  },
+                  {}});
   installWindows(*shell_);
   connect(actions_->action(Operation::DeleteSelected), &QAction::triggered, this,
           &MainWindow::deleteTicked);
@@ -172,6 +184,7 @@ void MainWindow::confirmFilter() {
       !written) {
     Toolkit::messageBox(this, texts::pageSizeNotSaved(q(written.error())), QString());
   }
+  notifiedShown_.reset();
   loadPage(true);
   tools_->close(kFilterWindow);
   tickAll_->setChecked(false);
@@ -182,6 +195,7 @@ void MainWindow::toggleColumnWindow() { tools_->toggle(kColumnWindow); }
 void MainWindow::showDue(int expiryChoiceIndex) {
   if (!filterWindow_) return;
   filterWindow_->selectExpiryShortcut(expiryChoiceIndex);
+  notifiedShown_.reset();
   loadPage(true);
 }
 
@@ -220,6 +234,38 @@ void MainWindow::runExpiryCheck() {
     return;
   }
   reminders_->showCounts(*counts);
+  if (programSettingsOrDefaults(db_).expiryNotice) notifyNewlyDue();
+}
+
+void MainWindow::notifyNewlyDue() {
+  auto due = listExpiring(db_, options_.clock.today());
+  if (due) due = withoutReminderGiven(db_, std::move(*due), ReminderSource::Window);
+  if (!due) {
+    setStatus(texts::noticeFailed(q(due.error())));
+    return;
+  }
+  if (due->empty()) return;
+  const ReminderNotice notice = reminderNotice(*due);
+  std::vector<std::string> names;
+  names.reserve(due->size());
+  for (const ReminderDomain& domain : *due) names.push_back(domain.name);
+  const bool shown =
+      Toolkit::notify(tray_, q(notice.title), q(notice.body), this,
+                      [this, names = std::move(names)] { showNotifiedDomains(names); });
+  // Not shown is not given: the next check tries again.
+  if (!shown) return;
+  if (const auto remembered =
+          rememberRemindersGiven(db_, *due, ReminderSource::Window, options_.clock.nowUtc());
+      !remembered) {
+    setStatus(texts::noticeFailed(q(remembered.error())));
+  }
+}
+
+void MainWindow::showNotifiedDomains(const std::vector<std::string>& names) {
+  notifiedShown_ = names;
+  bringForward();
+  loadPage(true);
+  setStatus(texts::showingNotified(static_cast<qsizetype>(names.size())));
 }
 
 void MainWindow::exitCompletely() {

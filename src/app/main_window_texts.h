@@ -25,6 +25,12 @@ inline QString pageSizeNotSaved(const QString& reason) {
 inline QString expiryCheckFailed(const QString& reason) {
   return QStringLiteral(" 提示:到期检测失败: ") + reason;
 }
+inline QString noticeFailed(const QString& reason) {
+  return QStringLiteral(" 提示:到期通知失败: ") + reason;
+}
+inline QString showingNotified(qsizetype count) {
+  return QStringLiteral(" 提示:列表只显示通知里的 %1 个域名,在筛选窗口按确定即恢复").arg(count);
+}
 inline QString copied(const QString& domain) {
   return QStringLiteral(" 提示: 复制 [ ") + domain + QStringLiteral(" ] 成功!");
 }

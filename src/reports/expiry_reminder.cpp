@@ -83,6 +83,20 @@ Result<void> rememberRemindersGiven(DomainDatabase& db, const std::vector<Remind
   return recordReminderMarks(db, sourceName(source), marksOf(domains), nowUtc);
 }
 
+ReminderNotice reminderNotice(const std::vector<ReminderDomain>& domains) {
+  ReminderNotice notice{"域名到期提醒: " + std::to_string(domains.size()) + " 个域名", {}};
+  const std::size_t named = std::min(domains.size(), kNoticeNamedDomains);
+  for (std::size_t i = 0; i < named; ++i) {
+    if (i > 0) notice.body += '\n';
+    notice.body += domains[i].name + "  " + std::string(reminderName(domains[i].item)) + " (" +
+                   domains[i].expiresOn + ")";
+  }
+  if (domains.size() > named) {
+    notice.body += "\n等 " + std::to_string(domains.size() - named) + " 个";
+  }
+  return notice;
+}
+
 std::string reminderItemCaption(std::string_view currentCaption, std::int64_t count) {
   std::string_view base = currentCaption;
   if (base.find(']') != std::string_view::npos) {

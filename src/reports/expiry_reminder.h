@@ -70,6 +70,16 @@ Result<std::vector<ReminderDomain>> withoutReminderGiven(DomainDatabase& db,
 Result<void> rememberRemindersGiven(DomainDatabase& db, const std::vector<ReminderDomain>& domains,
                                     ReminderSource source, const std::string& nowUtc);
 
+// A desktop notification of reminders newly due: the title counts them, the
+// body names the first kNoticeNamedDomains (name, reminder and expiry date,
+// one a line) and then "等 N 个" for the rest.
+inline constexpr std::size_t kNoticeNamedDomains = 5;
+struct ReminderNotice {
+  std::string title;
+  std::string body;
+};
+ReminderNotice reminderNotice(const std::vector<ReminderDomain>& domains);
+
 // The item caption after a check: any earlier "[ n ] " prefix removed, then
 // "[ count ] " or, for 0, "[ 无 ] " put in front.
 std::string reminderItemCaption(std::string_view currentCaption, std::int64_t count);

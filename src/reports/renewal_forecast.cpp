@@ -109,4 +109,45 @@ Table renewalForecastTable(const RenewalForecast& forecast) {
   return table;
 }
 
+std::vector<ForecastSeries> forecastChartSeries(const RenewalForecast& forecast, std::size_t most) {
+  const std::size_t width = forecast.groups.size();
+  const std::size_t periods = forecast.periods.size();
+  std::vector<double> groupCost(width, 0);
+  std::vector<std::int64_t> groupCount(width, 0);
+  for (std::size_t p = 0; p < periods; ++p) {
+    for (std::size_t g = 0; g < width; ++g) {
+      groupCost[g] += forecast.costs[p][g];
+      groupCount[g] += forecast.counts[p][g];
+    }
+  }
+  std::vector<std::size_t> order;
+  for (std::size_t g = 0; g < width; ++g) {
+    if (groupCount[g] > 0) order.push_back(g);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return groupCost[a] > groupCost[b]; });
+  // Naming one more group costs no more room than 其他 would.
+  const std::size_t named = order.size() <= most + 1 ? order.size() : most;
+  std::vector<ForecastSeries> series;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::size_t g = order[i];
+    if (i <= named) {
+      if (i == named) series.push_back({"其他", {}, {}});
+      if (i < named) {
+        series.push_back({forecast.groups[g].empty() ? "未分组" : forecast.groups[g], {}, {}});
+      }
+      series.back().counts.assign(periods, 0);
+      series.back().costs.assign(periods, 0);
+    }
+    for (std::size_t p = 0; p < periods; ++p) {
+      series.back().counts[p] += forecast.counts[p][g];
+      series.back().costs[p] += forecast.costs[p][g];
+    }
+  }
+  for (ForecastSeries& one : series) {
+    for (double& cost : one.costs) cost = roundMoney(cost);
+  }
+  return series;
+}
+
 }  // namespace pelmora

@@ -39,4 +39,17 @@ Result<RenewalForecast> runRenewalForecast(DomainDatabase& db, const SqlConditio
 // percent), 近12月销售额 and 未来12月续费, then 合计 of 全部.
 Table renewalForecastTable(const RenewalForecast& forecast);
 
+// One stacked series of the forecast chart: a group's count and cost per
+// period. The groups with the highest cost over the periods come first, up
+// to `most`; the rest are added up as one series named 其他. A group with no
+// value is named 未分组.
+struct ForecastSeries {
+  std::string name;
+  std::vector<std::int64_t> counts;  // per period
+  std::vector<double> costs;         // per period, rounded to cents
+};
+inline constexpr std::size_t kForecastChartGroups = 8;
+std::vector<ForecastSeries> forecastChartSeries(const RenewalForecast& forecast,
+                                                std::size_t most = kForecastChartGroups);
+
 }  // namespace pelmora

@@ -251,4 +251,13 @@ std::array<std::string, 7> reportTotalTexts(const ReportFigures& totals) {
           money(s[4]), money(s[5]), money(totals.profit)};
 }
 
+double chartTickInterval(double maximum) {
+  const double rough = maximum / 8;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  for (const double step : {1.0, 2.0, 5.0}) {
+    if (step * power >= rough) return step * power;
+  }
+  return 10 * power;
+}
+
 }  // namespace pelmora

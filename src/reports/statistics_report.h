@@ -97,4 +97,8 @@ StatisticsReport runStatisticsReport(DomainDatabase& db, const Date& start, cons
 // order 购买总数, 总成本, 购买均价, 销售总数, 总销售额, 销售均价, 总利润.
 std::array<std::string, 7> reportTotalTexts(const ReportFigures& totals);
 
+// The step between a chart's value ticks from 0 to `maximum` (above 0): 1, 2
+// or 5 times a power of ten, giving five to ten ticks.
+double chartTickInterval(double maximum);
+
 }  // namespace pelmora

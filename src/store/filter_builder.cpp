@@ -4,6 +4,7 @@
 
 #include "store/classification_lists.h"
 #include "store/filter_criteria.h"
+#include "support/json_reader.h"
 #include "support/numbers.h"
 
 namespace pelmora {
@@ -128,6 +129,10 @@ void resetFilterCriteria(FilterCriteria& criteria) {
   fresh.purchased = {false, criteria.purchased.from, criteria.purchased.to};
   fresh.soldOn = {false, criteria.soldOn.from, criteria.soldOn.to};
   criteria = std::move(fresh);
+}
+
+SqlCondition namedDomainsCondition(const std::vector<std::string>& names) {
+  return {"域名 IN (SELECT value FROM json_each(?))", {jsonTextArray(names)}};
 }
 
 SqlCondition buildWhere(const FilterCriteria& c, const Date& today) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/sqlite_connection.h"
 #include "support/dates.h"
@@ -82,5 +83,8 @@ struct SqlCondition {
 };
 
 SqlCondition buildWhere(const FilterCriteria& criteria, const Date& today);
+
+// The domains of `names` (without case), however many: one bound value.
+SqlCondition namedDomainsCondition(const std::vector<std::string>& names);
 
 }  // namespace pelmora

@@ -130,6 +130,7 @@ Result<ProgramSettings> readProgramSettings(DomainDatabase& db) {
   settings.autoRefreshDates = text(kSettingAutoRefresh) == "1";
   const std::string& pace = text(kSettingLookupPace);
   settings.lookupPaceMs = isLookupPaceText(pace) ? readInt(pace) : kDefaultLookupPaceMs;
+  settings.expiryNotice = text(kSettingExpiryNotice) != "0";
   return settings;
 }
 
@@ -147,6 +148,7 @@ Result<void> writeProgramSettings(DomainDatabase& db, const ProgramSettings& set
       {kSettingRegistryFirst, valid.registryFirst ? "1" : "0"},
       {kSettingAutoRefresh, valid.autoRefreshDates ? "1" : "0"},
       {kSettingLookupPace, std::to_string(valid.lookupPaceMs)},
+      {kSettingExpiryNotice, valid.expiryNotice ? "1" : "0"},
   }};
   SettingsStore store(db);
   std::string reason;

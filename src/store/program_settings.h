@@ -63,6 +63,9 @@ struct ProgramSettings {
   // (RDAP servers half of it); anything but a whole number up to
   // kMaxLookupPaceMs reads as the default.
   int lookupPaceMs = kDefaultLookupPaceMs;
+  // 到期通知: a desktop notification naming the domains that newly crossed a
+  // reminder; on unless "0" (files from before it have no value).
+  bool expiryNotice = true;
 
   bool operator==(const ProgramSettings&) const = default;
 };

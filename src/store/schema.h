@@ -11,7 +11,7 @@
 namespace pelmora {
 
 // The schema version this program writes (PRAGMA user_version).
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 
 // Creates the current tables, indexes, group counts and settings rows of an
 // empty domain.mdb in one transaction, and stamps the version.
@@ -21,7 +21,7 @@ Result<void> createCurrentSchema(SqliteConnection& connection);
 Result<int> storedSchemaVersion(DomainDatabase& db);
 
 // Brings an opened database to the current shape: missing columns, the unique
-// key on the settings keys, the four settings rows, case-blind group columns,
+// key on the settings keys, a row for every setting, case-blind group columns,
 // the listing indexes, the group counts and the table of reminders given. One write transaction:
 // either every step is applied and the version stamped, or nothing changes and it fails with the
 // reason. Every step is idempotent.

@@ -17,10 +17,11 @@ inline constexpr std::string_view kSettingCustomTitle = "自定义标题";
 inline constexpr std::string_view kSettingRegistryFirst = "注册局优先";
 inline constexpr std::string_view kSettingAutoRefresh = "自动更新到期时间";
 inline constexpr std::string_view kSettingLookupPace = "查询间隔";
+inline constexpr std::string_view kSettingExpiryNotice = "到期通知";
 
-inline constexpr std::array<std::string_view, 7> kSettingKeys{
+inline constexpr std::array<std::string_view, 8> kSettingKeys{
     kSettingPageSize,      kSettingExpiryCheck, kSettingCloseToTray, kSettingCustomTitle,
-    kSettingRegistryFirst, kSettingAutoRefresh, kSettingLookupPace};
+    kSettingRegistryFirst, kSettingAutoRefresh, kSettingLookupPace,  kSettingExpiryNotice};
 
 inline constexpr int kDefaultPageSize = 100;
 

@@ -182,4 +182,8 @@ void JsonReader::reset(JsonType kind) {
   if (kind == JsonType::Array) value_->root = json::array();
 }
 
+std::string jsonTextArray(const std::vector<std::string>& texts) {
+  return json(texts).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 }  // namespace pelmora

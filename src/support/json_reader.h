@@ -11,6 +11,9 @@
 
 namespace pelmora {
 
+// The texts as a JSON array of strings (bytes that are not UTF-8 become U+FFFD).
+std::string jsonTextArray(const std::vector<std::string>& texts);
+
 // What typeOf() finds, with the type codes of the old design as values.
 enum class JsonType { Absent = 0, Number = 2, Object = 4, Array = 5, String = 6, Other = -1 };
 

@@ -55,7 +55,7 @@ void FilterWindow::build(const Clock& clock, DomainDatabase* db) {
   tabs_->addTab(buildCriteriaPage(clock), QStringLiteral("筛选条件"));
   // The export pages belong to the tab widget.
   new FixedPriceTabs(
-      tabs_, db, [this] { return buildWhere(criteria(), clock_.today()); }, this);
+      tabs_, db, [this] { return condition(); }, this);
   exportHint_ = named(new QLabel(kExportHint), QStringLiteral("透明标签_tips"));
   exportHint_->setWordWrap(true);
   exportHint_->setVisible(false);
@@ -140,6 +140,11 @@ QWidget* FilterWindow::buildCriteriaPage(const Clock& clock) {
   pageSize_->setMaximumWidth(80);
   pageRow->addWidget(pageSize_);
   pageRow->addStretch();
+  auto* forecast =
+      named(new QPushButton(QStringLiteral("续费预测")), QStringLiteral("按钮_续费预测"));
+  forecast->setAutoDefault(false);
+  pageRow->addWidget(forecast);
+  connect(forecast, &QPushButton::clicked, this, &FilterWindow::forecastRequested);
   auto* confirm = named(new QPushButton(QStringLiteral("确 定")), QStringLiteral("按钮_确定"));
   auto* reset =
       named(new QPushButton(QStringLiteral("重 置(Ctrl+C)")), QStringLiteral("按钮_重置"));
@@ -315,6 +320,8 @@ void FilterWindow::undoReset() {
   const auto texts = resetTexts();
   for (std::size_t i = 0; i < texts.size(); ++i) texts[i]->setText(state.texts[i]);
 }
+
+SqlCondition FilterWindow::condition() const { return buildWhere(criteria(), clock_.today()); }
 
 void FilterWindow::resetCriteria() {
   beforeReset_ = resetState();

@@ -31,6 +31,8 @@ class FilterWindow : public QDialog {
   FilterWindow(QWidget* owner, const Clock& clock, DomainDatabase* db = nullptr);
 
   FilterCriteria criteria() const;
+  // The criteria as a condition, as of today.
+  SqlCondition condition() const;
 
   // First fill: fixed items, then the lists; the first item selected.
   void fillLists(const ClassificationLists& lists);
@@ -51,6 +53,8 @@ class FilterWindow : public QDialog {
 
  signals:
   void confirmed();
+  // 按钮_续费预测: the renewal forecast of the domains these criteria select.
+  void forecastRequested();
   void closeRequested();
 
  protected:

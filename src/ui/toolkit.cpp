@@ -6,12 +6,14 @@
 #include <QImage>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QUrl>
 #include <deque>
 
 #include "support/http_request.h"
+#include "ui/desktop_notifications.h"
 
 namespace pelmora::ui {
 namespace {
@@ -24,7 +26,25 @@ struct Script {
   QStringList messages;
   QStringList urls;
   bool browserAvailable = true;
+  QStringList notifications;
 };
+
+// What clicking the last notification does.
+struct NotificationClick {
+  QPointer<QObject> context;
+  std::function<void()> run;
+  QMetaObject::Connection fromTray;
+};
+
+NotificationClick& lastNotification() {
+  static NotificationClick click;
+  return click;
+}
+
+void clickLast() {
+  const NotificationClick& click = lastNotification();
+  if (click.context && click.run) click.run();
+}
 
 Script& script() {
   static Script s;
@@ -107,7 +127,33 @@ bool Toolkit::trayAvailable() {
   return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void Toolkit::startScripting() { script() = Script{true, {}, {}, std::nullopt, {}, {}, true}; }
+bool Toolkit::notify(QSystemTrayIcon* tray, const QString& title, const QString& body,
+                     QObject* context, std::function<void()> clicked) {
+  NotificationClick& click = lastNotification();
+  QObject::disconnect(click.fromTray);
+  click = {context, std::move(clicked), {}};
+  Script& s = script();
+  if (s.active) {
+    s.notifications << title + "|" + body;
+    return true;
+  }
+  if (tray != nullptr && QSystemTrayIcon::supportsMessages()) {
+    click.fromTray = QObject::connect(tray, &QSystemTrayIcon::messageClicked, tray, clickLast);
+    tray->showMessage(title, body, QSystemTrayIcon::Information, 0);
+    return true;
+  }
+  static auto* service = new DesktopNotifications(qApp);
+  static const auto connected =
+      QObject::connect(service, &DesktopNotifications::clicked, service, clickLast);
+  Q_UNUSED(connected);
+  return service->show(title, body);
+}
+
+void Toolkit::clickNotification() { clickLast(); }
+
+QStringList Toolkit::takeNotifications() { return std::exchange(script().notifications, {}); }
+
+void Toolkit::startScripting() { script() = Script{true, {}, {}, std::nullopt, {}, {}, true, {}}; }
 
 void Toolkit::stopScripting() { script() = Script{}; }
 

@@ -6,9 +6,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QImage;
+class QObject;
+class QSystemTrayIcon;
 class QWidget;
 
 namespace pelmora::ui {
@@ -39,6 +42,12 @@ class Toolkit {
   // False when the address is refused or no browser could be started.
   static bool openUrl(const QString& address);
   static bool trayAvailable();
+  // A desktop notification: through `tray` (its message) when there is one,
+  // else through the freedesktop notification service. `clicked` runs when
+  // the user clicks it, as long as `context` lives; a newer notification
+  // takes the click over. False when there is no way to show it.
+  static bool notify(QSystemTrayIcon* tray, const QString& title, const QString& body,
+                     QObject* context, std::function<void()> clicked);
 
   // Scripting for tests: boxes are not shown, answers come from the queue
   // (Yes / the pre-filled text when it is empty) and everything is recorded.
@@ -51,6 +60,9 @@ class Toolkit {
   static void setBrowserAvailable(bool available);
   static QStringList takeMessages();  // "caption|text" of every box shown
   static QStringList takeOpenedUrls();
+  static QStringList takeNotifications();  // "title|body" of every notification
+  // Clicks the last notification, as the user would.
+  static void clickNotification();
 };
 
 }  // namespace pelmora::ui

@@ -94,6 +94,20 @@ TEST_F(ExpiryCountsTest, EachDomainOnceUnderTheTightestCountThatHoldsIt) {
   EXPECT_EQ(countExpiring(db(), kToday), (ExpiryCounts{2, 1, 2, 4, 5, 6}));
 }
 
+TEST_F(ExpiryCountsTest, ANoticeNamesFiveDomainsThenCountsTheRest) {
+  for (int days = 0; days < 7; ++days) addExpiring("n" + std::to_string(days) + ".com", days);
+  auto due = listExpiring(db(), kToday);
+  ASSERT_TRUE(due) << due.error();
+  const ReminderNotice seven = reminderNotice(*due);
+  EXPECT_EQ(seven.title, "域名到期提醒: 7 个域名");
+  EXPECT_EQ(seven.body,
+            "n0.com  今天到期 (2017-03-15)\nn1.com  3日内到期 (2017-03-16)\n"
+            "n2.com  3日内到期 (2017-03-17)\nn3.com  5日内到期 (2017-03-18)\n"
+            "n4.com  5日内到期 (2017-03-19)\n等 2 个");
+  due->resize(1);
+  EXPECT_EQ(reminderNotice(*due).body, "n0.com  今天到期 (2017-03-15)");
+}
+
 TEST_F(ExpiryCountsTest, DomainsAsCsvAndJson) {
   add({makeDomain("ab.com",
                   {{DomainField::ExpiresOn, "2017-03-10"}, {DomainField::Registrar, "西数"}}),

@@ -76,5 +76,30 @@ TEST_F(RenewalForecastTest, EveryFigureMatchesACountOfItsOwn) {
   EXPECT_EQ(forecast->periods.back(), "2027-05");
 }
 
+TEST(ForecastChartSeries, TheCostliestGroupsFirstAndTheRestAsOne) {
+  RenewalForecast forecast;
+  forecast.periods = {"已过期", "2027-01"};
+  forecast.groups = {"", "a", "b", "c", "d"};
+  forecast.counts = {{1, 0, 2, 1, 0}, {0, 1, 1, 1, 0}};
+  forecast.costs = {{10, 0, 20.004, 5, 0}, {0, 40, 1, 6, 0}};
+  struct Case {
+    std::size_t most;
+    std::vector<std::string> names;
+    std::vector<double> lastCosts;  // the last series, per period
+  };
+  // d has no domain and no series; c is named when naming it takes no more room than 其他.
+  for (const Case& c : std::vector<Case>{{4, {"a", "b", "c", "未分组"}, {10, 0}},
+                                         {3, {"a", "b", "c", "未分组"}, {10, 0}},
+                                         {2, {"a", "b", "其他"}, {15, 6}},
+                                         {0, {"其他"}, {35, 47}}}) {
+    const auto series = forecastChartSeries(forecast, c.most);
+    std::vector<std::string> names;
+    for (const ForecastSeries& one : series) names.push_back(one.name);
+    EXPECT_EQ(names, c.names) << c.most;
+    EXPECT_EQ(series.back().costs, c.lastCosts) << c.most;
+  }
+  EXPECT_EQ(forecastChartSeries(forecast, 2)[1].costs, (std::vector<double>{20, 1}));
+}
+
 }  // namespace
 }  // namespace pelmora::testing

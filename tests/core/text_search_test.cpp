@@ -135,6 +135,13 @@ TEST_F(TextSearchTest, NameSearchFindsWhatASubstringTestFindsInEveryMode) {
   }
 }
 
+TEST_F(TextSearchTest, NamedDomainsAreFoundWithoutCaseAndNothingElse) {
+  // Names as a notification lists them: any case, odd characters, one that is gone.
+  expectFound(namedDomainsCondition({"ABC.COM", "a%b.com", "c\\d.com", "中文域名.cn", "gone.com"}),
+              {"abc.com", "a%b.com", "c\\d.com", "中文域名.cn"}, "named");
+  expectFound(namedDomainsCondition({}), {}, "none named");
+}
+
 TEST_F(TextSearchTest, ARareTermIsReadThroughTheTextIndex) {
   FilterCriteria criteria;
   criteria.noteOn = true;

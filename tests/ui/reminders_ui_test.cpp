@@ -113,5 +113,43 @@ TEST_F(RemindersTest, ShowItemsFilterTheListingWithoutShowingTheFilter) {
   EXPECT_EQ(caption(), "翻页,总数[2]个,共[1]页");
 }
 
+TEST_F(RemindersTest, ANotificationNamesTheNewlyDueOncePerReminderAcrossRestarts) {
+  addExpiring("soon.com", 3);
+  addExpiring("later.com", 20);
+  addExpiring("far.com", 90);
+  setSetting(kSettingExpiryCheck, "1|30|0");
+  ui::Toolkit::takeNotifications();
+  open();
+  EXPECT_EQ(ui::Toolkit::takeNotifications(),
+            QStringList{"域名到期提醒: 2 个域名|soon.com  5日内到期 (2017-03-18)\n"
+                        "later.com  30日内到期 (2017-04-04)"});
+  // Clicking it lists just those domains.
+  ui::Toolkit::clickNotification();
+  waitForPage();
+  EXPECT_EQ(caption(), "翻页,总数[2]个,共[1]页");
+  window_->runExpiryCheck();
+  EXPECT_TRUE(ui::Toolkit::takeNotifications().isEmpty());
+
+  // A restart two days on: only soon.com crossed a reminder (3日内), by the
+  // same clock as the window's; the filter shows everything again.
+  window_.reset();
+  today_ = addDays(kTestToday, 2);
+  open();
+  EXPECT_EQ(ui::Toolkit::takeNotifications(),
+            QStringList{"域名到期提醒: 1 个域名|soon.com  3日内到期 (2017-03-18)"});
+  EXPECT_EQ(caption(), "翻页,总数[3]个,共[1]页");
+  window_.reset();
+  open();
+  EXPECT_TRUE(ui::Toolkit::takeNotifications().isEmpty());
+
+  // Turned off in 软件设置: the reminder menu still counts, nothing is notified.
+  window_.reset();
+  today_ = addDays(kTestToday, 3);
+  setSetting(kSettingExpiryNotice, "0");
+  open();
+  EXPECT_TRUE(ui::Toolkit::takeNotifications().isEmpty());
+  EXPECT_EQ(itemCaptions()[1], "[ 1 ] 显示 今天到期");
+}
+
 }  // namespace
 }  // namespace pelmora::testing

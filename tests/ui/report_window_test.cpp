@@ -27,6 +27,7 @@
 #include "app/main_actions.h"
 #include "app/operation_gate.h"
 #include "ui/date_box.h"
+#include "ui/report/forecast_view.h"
 #include "ui_test_support.h"
 
 namespace pelmora::testing {
@@ -510,6 +511,52 @@ TEST_F(ReportWindowTest, TheMenuItemTogglesTheWindowWithoutHoldingOtherOperation
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(closing.isNull());
   EXPECT_TRUE(report->isEnabled());
+}
+
+TEST_F(ReportWindowTest, TheFilterWindowsForecastCoversItsDomainsAndExportsItsTable) {
+  add({makeDomain("x1.com", {{DomainField::Registrar, "西数"},
+                             {DomainField::ExpiresOn, "2017-03-25"},
+                             {DomainField::RenewalCost, "50"}}),
+       makeDomain("x2.com", {{DomainField::Registrar, "爱名"},
+                             {DomainField::ExpiresOn, "2017-04-24"},
+                             {DomainField::RenewalCost, "30"}}),
+       makeDomain("x3.com", {{DomainField::Registrar, "西数"},
+                             {DomainField::ExpiresOn, "2017-03-10"},
+                             {DomainField::RenewalCost, "20"}})});
+  addEntry("注册商", "西数", 1);
+  open();
+  window_->actions()->action(ui::Operation::Filter)->trigger();
+  auto* registrar = filterControl<QComboBox>("组合框_注册商");
+  registrar->setCurrentIndex(registrar->findText("西数", Qt::MatchStartsWith));
+  filterControl<QPushButton>("按钮_续费预测")->click();
+  auto* shown = window_->findChild<ui::ReportWindow*>();
+  ASSERT_NE(shown, nullptr);
+  ui::ForecastView* view = shown->forecastView();
+  ASSERT_TRUE(QTest::qWaitFor([view] { return view->hasRun() && !view->isRunning(); }));
+  EXPECT_TRUE(shown->showsForecast());
+  EXPECT_EQ(view->forecast().groups, std::vector<std::string>{"西数"});
+
+  TempFolder folder;
+  const QString csv = QString::fromStdString(folder.file("forecast.csv").string());
+  shown->setSaveFileAsker([&](QWidget*, const QString&, const QString& proposed, const QString&) {
+    EXPECT_EQ(proposed, "续费预测.csv");
+    return csv;
+  });
+  shown->exportTableCsvAs();
+  QFile file(csv);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(file.readAll()),
+            "期间,注册商,数量,续费成本,占比,近12月销售额,未来12月续费\r\n"
+            "已过期,西数,1,20,,,\r\n2017-03,西数,1,50,,,\r\n"
+            "合计,西数,2,70,100,0,50\r\n合计,全部,2,70,100,0,50\r\n");
+
+  // Without the filter: every domain, here grouped by suffix.
+  shown->findChild<QCheckBox*>("选择框_仅筛选的域名")->setChecked(false);
+  shown->findChild<QComboBox*>("组合框_分组")->setCurrentText("后缀");
+  shown->findChild<QPushButton*>("按钮_预测")->click();
+  ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isRunning(); }));
+  EXPECT_EQ(view->forecast().groups, std::vector<std::string>{"com"});
+  EXPECT_EQ(view->forecast().counts[2][0], 1);  // x2.com in April
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ class MainWindowTest : public DatabaseTest {
     QApplication::processEvents();
   }
 
+  Date today_ = kTestToday;  // the day the next window opened believes it is
+
   void setSetting(std::string_view key, const std::string& value) {
     ASSERT_TRUE(SettingsStore(db()).write(key, value));
   }
@@ -56,8 +58,8 @@ class MainWindowTest : public DatabaseTest {
   ui::MainWindow& open(const QString& statusText = {}, const QString& placesFile = {},
                        std::optional<std::chrono::milliseconds> autoRefreshDelay = {}) {
     window_ = std::make_unique<ui::MainWindow>(
-        db(), ui::MainWindowOptions{
-                  Clock::fixed(kTestToday), statusText, {}, placesFile, autoRefreshDelay});
+        db(),
+        ui::MainWindowOptions{Clock::fixed(today_), statusText, {}, placesFile, autoRefreshDelay});
     window_->show();
     waitForPage();
     return *window_;

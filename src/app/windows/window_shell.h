@@ -42,6 +42,8 @@ struct WindowShell {
   std::function<void(const ProgramSettings&)> applySettings;
   // The filter and order of the listing the main window shows.
   std::function<ListingView()> listingView;
+  // The filter window's 续费预测: set by the report window's installer.
+  std::function<void(SqlCondition filter)> openForecast;
 };
 
 // Plugs every window of window_list.h into the shell.

@@ -46,4 +46,20 @@ inline QString saveFailed(const QString& path, const QString& reason) {
   return QStringLiteral("无法写入文件:\r\n") + path + QStringLiteral("\r\n\r\n原因: ") + reason;
 }
 
+// 续费预测.
+inline QString statisticsTab() { return QStringLiteral("报表统计"); }
+inline QString forecastTab() { return QStringLiteral("续费预测"); }
+inline QString months() { return QStringLiteral("未来月数"); }
+inline QString groupBy() { return QStringLiteral("分组"); }
+inline QString filteredOnly() { return QStringLiteral("仅筛选的域名"); }
+inline QString forecast() { return QStringLiteral("预测"); }
+inline QString totalsRow() { return QStringLiteral("合计"); }
+inline QString forecastTip(const QString& group, const QString& period, qint64 count,
+                           const QString& cost) {
+  return QStringLiteral("%1  %2: %3 个, 续费成本 %4").arg(group, period).arg(count).arg(cost);
+}
+inline QString forecastFailed(const QString& reason) {
+  return QStringLiteral("续费预测失败,图表和表格保持原样.\r\n\r\n原因: ") + reason;
+}
+
 }  // namespace pelmora::ui::report_texts

@@ -22,8 +22,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QSvgGenerator>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -41,6 +43,7 @@
 #include "support/table_writer.h"
 #include "ui/date_box.h"
 #include "ui/qt_text.h"
+#include "ui/report/forecast_view.h"
 #include "ui/report/report_texts.h"
 #include "ui/toolkit.h"
 #include "ui/whole_file.h"
@@ -59,16 +62,6 @@ constexpr double kLabelRoom = 16;
 QColor colourOf(std::size_t series) {
   const Rgb rgb = kReportSeriesColours[series];
   return {rgb.red, rgb.green, rgb.blue};
-}
-
-// A round step (1, 2 or 5 times a power of ten) giving five to ten ticks.
-double tickInterval(double maximum) {
-  const double rough = maximum / 8;
-  const double power = std::pow(10.0, std::floor(std::log10(rough)));
-  for (const double step : {1.0, 2.0, 5.0}) {
-    if (step * power >= rough) return step * power;
-  }
-  return 10 * power;
 }
 
 QString defaultAsker(QWidget* owner, const QString& caption, const QString& proposed,
@@ -144,15 +137,43 @@ void ReportWindow::build(const Clock& clock) {
   chartLayout->addWidget(chartView_);
   buildChartMenu();
 
+  auto* statistics = new QWidget;
   auto* top = new QHBoxLayout;
   top->addWidget(chartGroup, 1);
   top->addWidget(buildTotals());
+  auto* statisticsLayout = new QVBoxLayout(statistics);
+  statisticsLayout->setContentsMargins(0, 0, 0, 0);
+  statisticsLayout->setSpacing(4);
+  statisticsLayout->addLayout(top, 1);
+  statisticsLayout->addWidget(buildChoices(clock));
+
+  forecast_ = named(new ForecastView(db_, clock, chartMenu_), QStringLiteral("续费预测"));
+  connect(forecast_, &ForecastView::failed, this, [this](const QString& reason) {
+    Toolkit::messageBox(this, texts::forecastFailed(reason), texts::hintCaption());
+  });
+  // The two views are switched by tabs in the bottom row, beside the tips,
+  // so that choosing between them takes no height from the chart.
+  views_ = new QStackedWidget;
+  views_->addWidget(statistics);
+  views_->addWidget(forecast_);
+  viewTabs_ = named(new QTabBar, QStringLiteral("选择夹_报表"));
+  viewTabs_->setShape(QTabBar::RoundedSouth);
+  viewTabs_->setDrawBase(false);
+  viewTabs_->addTab(texts::statisticsTab());
+  viewTabs_->addTab(texts::forecastTab());
+  connect(viewTabs_, &QTabBar::currentChanged, views_, &QStackedWidget::setCurrentIndex);
+  // The forecast runs the first time it is looked at, not with every report.
+  connect(views_, &QStackedWidget::currentChanged, this, [this] {
+    if (showsForecast() && !forecast_->hasRun() && !forecast_->isRunning()) forecast_->run();
+  });
 
   auto* tips = named(new QLabel(texts::tips()), QStringLiteral("透明标签_tips"));
   auto* close = named(new QPushButton(texts::close()), QStringLiteral("按钮_关闭"));
   close->setAutoDefault(false);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
   auto* bottom = new QHBoxLayout;
+  bottom->addWidget(viewTabs_);
+  bottom->addSpacing(8);
   bottom->addWidget(tips, 1);
   bottom->addWidget(close);
 
@@ -165,8 +186,7 @@ void ReportWindow::build(const Clock& clock) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 0);
   layout->setSpacing(4);
-  layout->addLayout(top, 1);
-  layout->addWidget(buildChoices(clock));
+  layout->addWidget(views_, 1);
   layout->addLayout(bottom);
   layout->addWidget(statusBar_);
 }
@@ -296,7 +316,7 @@ void ReportWindow::showChart(Answer& answer) {
   // Below 1 everywhere the maximum rule gives 0; the axis still needs a span.
   const double maximum = std::max(answer.report.axisMaximum, 1.0);
   values_->setRange(0, maximum);
-  values_->setTickInterval(tickInterval(maximum));
+  values_->setTickInterval(chartTickInterval(maximum));
 
   reportUnit_ = answer.unit;
   periodLabels_ = std::move(answer.labels);
@@ -354,27 +374,46 @@ void ReportWindow::showTotals(const ReportFigures& totals) {
   for (std::size_t i = 0; i < totals_.size(); ++i) totals_[i]->setText(q(texts[i]));
 }
 
+void ReportWindow::showForecast(std::optional<SqlCondition> filter) {
+  forecast_->setFilter(std::move(filter));
+  forecast_->run();
+  viewTabs_->setCurrentIndex(views_->indexOf(forecast_));
+}
+
+bool ReportWindow::showsForecast() const { return views_->currentWidget() == forecast_; }
+
+QChartView* ReportWindow::shownChart() const {
+  return showsForecast() ? forecast_->chartView() : chartView_;
+}
+
+QString ReportWindow::shownName() const {
+  return showsForecast() ? texts::forecastTab() : texts::proposedName();
+}
+
 bool ReportWindow::saveChartPng(const QString& path) {
-  const QPixmap chart = chartView_->grab();
+  const QPixmap chart = shownChart()->grab();
   return writeFile(path, [&chart](QIODevice& file) { return chart.save(&file, "PNG"); });
 }
 
 bool ReportWindow::saveChartSvg(const QString& path) {
   return writeFile(path, [this](QIODevice& file) {
+    QChartView* chart = shownChart();
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
-    svg.setSize(chartView_->size());
-    svg.setViewBox(QRect(QPoint(0, 0), chartView_->size()));
-    svg.setTitle(texts::proposedName());
+    svg.setSize(chart->size());
+    svg.setViewBox(QRect(QPoint(0, 0), chart->size()));
+    svg.setTitle(shownName());
     QPainter painter;
     if (!painter.begin(&svg)) return false;
-    chartView_->render(&painter);
+    chart->render(&painter);
     return painter.end();
   });
 }
 
 bool ReportWindow::exportTableCsv(const QString& path) {
-  const std::string text = tableText(statisticsTable(report_), TableFormat::Csv);
+  const std::string text = tableText(
+      showsForecast() ? renewalForecastTable(forecast_->forecast()) : statisticsTable(report_),
+      TableFormat::Csv);
   return writeFile(path, [&text](QIODevice& file) {
     return file.write(text.data(), static_cast<qint64>(text.size())) ==
            static_cast<qint64>(text.size());
@@ -392,13 +431,13 @@ bool ReportWindow::writeFile(const QString& path, const std::function<bool(QIODe
 }
 
 void ReportWindow::copyChart() {
-  Toolkit::setClipboardImage(chartView_->grab().toImage());
+  Toolkit::setClipboardImage(shownChart()->grab().toImage());
   setStatus(texts::copied());
 }
 
 QString ReportWindow::askFile(const QString& caption, const QString& suffix,
                               const QString& filter) {
-  return askSaveFile_(this, caption, texts::proposedName() + suffix, filter);
+  return askSaveFile_(this, caption, shownName() + suffix, filter);
 }
 
 void ReportWindow::saveChartPngAs() {

@@ -16,16 +16,20 @@
 //
 // Beyond the form, the chart can be saved as PNG or SVG or copied to the
 // clipboard, and the report table exported as CSV (the chart's context menu,
-// also behind the 导出 button).
+// also behind the 导出 button). A second view, 续费预测 (ForecastView), shares
+// the window, its status line and its writing out; what is written is always
+// the view shown.
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "reports/statistics_report.h"
 #include "store/domain_database.h"
+#include "store/filter_criteria.h"
 #include "support/dates.h"
 #include "ui/background_job.h"
 
@@ -38,6 +42,8 @@ class QComboBox;
 class QLineEdit;
 class QMenu;
 class QStatusBar;
+class QStackedWidget;
+class QTabBar;
 class QIODevice;
 class QLabel;
 class QValueAxis;
@@ -45,6 +51,7 @@ class QValueAxis;
 namespace pelmora::ui {
 
 class DateBox;
+class ForecastView;
 
 // Asks for the name of a file to write: owner, caption, proposed name and
 // filter; an empty answer cancels. Tests put their own in place of the dialog.
@@ -84,6 +91,12 @@ class ReportWindow : public QDialog {
   void saveChartSvgAs();
   void exportTableCsvAs();
 
+  // Shows 续费预测 and runs it over the domains of `filter` (every domain
+  // without one).
+  void showForecast(std::optional<SqlCondition> filter);
+  ForecastView* forecastView() const { return forecast_; }
+  bool showsForecast() const;
+
   void setSaveFileAsker(SaveFileAsker asker) { askSaveFile_ = std::move(asker); }
   QMenu* chartMenu() const { return chartMenu_; }
 
@@ -99,6 +112,8 @@ class ReportWindow : public QDialog {
   void labelPeriods();
   void showTotals(const ReportFigures& totals);
   void showBarTip(bool entered, int column, QBarSet* set);
+  QChartView* shownChart() const;
+  QString shownName() const;
   QString askFile(const QString& caption, const QString& suffix, const QString& filter);
   // Writes the file whole (ui/whole_file) and tells how it went.
   bool writeFile(const QString& path, const std::function<bool(QIODevice&)>& write);
@@ -122,6 +137,9 @@ class ReportWindow : public QDialog {
   QValueAxis* values_ = nullptr;
   std::vector<QLineEdit*> totals_;  // in the order of reportTotalTexts
   QMenu* chartMenu_ = nullptr;
+  QStackedWidget* views_ = nullptr;
+  QTabBar* viewTabs_ = nullptr;
+  ForecastView* forecast_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
   QLabel* status_ = nullptr;
   BackgroundJob job_;  // last: its worker is joined before the rest goes

@@ -56,6 +56,7 @@ inline QString hours() { return QStringLiteral("小时"); }
 inline QString days() { return QStringLiteral("天"); }
 inline QString closeToTray() { return QStringLiteral("关闭自动缩小到任务栏"); }
 inline QString registryFirst() { return QStringLiteral("注册局优先"); }
+inline QString expiryNotice() { return QStringLiteral("桌面通知到期域名"); }
 inline QString autoRefresh() { return QStringLiteral("自动更新到期时间"); }
 inline QString lookupPace() { return QStringLiteral("查询间隔(毫秒)"); }
 inline QString lookupPaceInvalid() {

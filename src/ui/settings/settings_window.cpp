@@ -75,6 +75,7 @@ QWidget* SettingsWindow::buildOtherSettings() {
   auto* group = named(new QGroupBox(texts::otherGroup()), QStringLiteral("分组框_其他设置"));
   title_ = named(new QLineEdit, QStringLiteral("编辑框_自定义标题"));
   reminder_ = named(new QCheckBox(texts::reminderOn()), QStringLiteral("选择框_开启到期提醒"));
+  notice_ = named(new QCheckBox(texts::expiryNotice()), QStringLiteral("选择框_到期通知"));
   period_ = named(new QLineEdit, QStringLiteral("编辑框_检测周期"));
   unit_ = named(new QComboBox, QStringLiteral("组合框_检测周期"));
   unit_->addItems({texts::minutes(), texts::hours(), texts::days()});
@@ -90,7 +91,8 @@ QWidget* SettingsWindow::buildOtherSettings() {
   layout->addWidget(named(new QLabel(texts::customTitle()), QStringLiteral("透明标签_自定义标题")),
                     0, 0);
   layout->addWidget(title_, 0, 1, 1, 3);
-  layout->addWidget(reminder_, 1, 0, 1, 4);
+  layout->addWidget(reminder_, 1, 0, 1, 2);
+  layout->addWidget(notice_, 1, 2, 1, 2);
   layout->addWidget(named(new QLabel(texts::period()), QStringLiteral("透明标签_检测周期")), 2, 0);
   layout->addWidget(period_, 2, 1);
   layout->addWidget(unit_, 2, 2);
@@ -105,6 +107,7 @@ QWidget* SettingsWindow::buildOtherSettings() {
   connect(reminder_, &QCheckBox::toggled, this, [this](bool on) {
     period_->setEnabled(on);
     unit_->setEnabled(on);
+    notice_->setEnabled(on);
   });
   return group;
 }
@@ -119,6 +122,8 @@ void SettingsWindow::load() {
   pace_->setText(QString::number(shown.lookupPaceMs));
   reminder_->setChecked(shown.expiryCheck.on);
   period_->setEnabled(shown.expiryCheck.on);
+  notice_->setChecked(shown.expiryNotice);
+  notice_->setEnabled(shown.expiryCheck.on);
   unit_->setEnabled(shown.expiryCheck.on);
   period_->setText(QString::number(shown.expiryCheck.period));
   unit_->setCurrentIndex(static_cast<int>(shown.expiryCheck.unit));
@@ -162,6 +167,7 @@ void SettingsWindow::save() {
   settings.closeToTray = closeToTray_->isChecked();
   settings.registryFirst = registryFirst_->isChecked();
   settings.autoRefreshDates = autoRefresh_->isChecked();
+  settings.expiryNotice = notice_->isChecked();
   settings.lookupPaceMs = readInt(trimSpaces(paceText));
   if (const auto written = writeProgramSettings(db_, settings); !written) {
     message(texts::saveFailed(q(written.error())));
