@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "app/window_beacon.h"
+#include "store/pg_connection.h"
 #include "store/schema.h"
 #include "ui/chinese_translations.h"
 #include "ui/startup/splash_window.h"
@@ -87,7 +88,17 @@ bool hasDisplay() {
 int main(int argc, char** argv) {
   const Arguments arguments = readArguments(argc, argv);
   if (arguments.exitCode >= 0) return arguments.exitCode;
-  const std::string& databasePath = arguments.databasePath;
+  const char* fromEnvironment = std::getenv("PELMORA_DB");
+  const std::string databasePath = !arguments.databasePath.empty() ? arguments.databasePath
+                                   : fromEnvironment != nullptr    ? fromEnvironment
+                                                                   : "";
+  if (pelmora::isPostgresAddress(databasePath)) {
+    std::fprintf(stderr,
+                 "pelmora: %s: the window does not open a PostgreSQL inventory yet; "
+                 "pelmora-cli copy moves one between a file and a database.\n",
+                 pelmora::addressForDisplay(databasePath).c_str());
+    return 2;
+  }
   if (!hasDisplay()) {
     std::fputs(
         "pelmora: no display found (DISPLAY is not set).\n"

@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "cli/command_table.h"
 #include "cli/standard_output.h"
 #include "store/file_check.h"
+#include "store/pg_connection.h"
 #include "store/schema.h"
 #include "support/text_helpers.h"
 
@@ -43,7 +45,19 @@ std::string missingValueMessage(const CLI::ArgumentMismatch& mismatch) {
 std::unique_ptr<DomainDatabase> openDatabase(const std::optional<std::string>& path,
                                              DatabaseUse use, std::ostream& err) {
   std::string why;
-  const std::filesystem::path file = path ? std::filesystem::path(*path) : defaultDatabasePath();
+  const char* fromEnvironment = std::getenv("PELMORA_DB");
+  const std::optional<std::string> location =
+      path ? path
+      : fromEnvironment != nullptr && *fromEnvironment != '\0'
+          ? std::optional<std::string>(fromEnvironment)
+          : std::nullopt;
+  if (location && isPostgresAddress(*location)) {
+    err << "pelmora-cli: " << escapeForTerminal(addressForDisplay(*location))
+        << ": a PostgreSQL inventory is reached only by the copy command so far\n";
+    return nullptr;
+  }
+  const std::filesystem::path file =
+      location ? std::filesystem::path(*location) : defaultDatabasePath();
   const auto notice = [&] {
     err << "upgrading " << escapeForTerminal(file.string())
         << " to this version: a backup is written first, and a large file takes a minute or "

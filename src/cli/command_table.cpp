@@ -4,6 +4,7 @@
 
 #include "cli/add_command.h"
 #include "cli/calendar_command.h"
+#include "cli/copy_command.h"
 #include "cli/coverage_command.h"
 #include "cli/delete_command.h"
 #include "cli/expiring_command.h"
@@ -49,6 +50,8 @@ constexpr std::array kCommands{
             DatabaseUse::ReadOnly, declareExport},
     Command{"calendar", "the expiry dates of the filtered domains as an iCalendar file",
             DatabaseUse::ReadOnly, declareCalendar},
+    Command{"copy", "copy the whole inventory between a file and a PostgreSQL database (or back)",
+            DatabaseUse::None, declareCopy},
 };
 
 }  // namespace

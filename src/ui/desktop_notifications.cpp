@@ -28,8 +28,8 @@ bool DesktopNotifications::show(const QString& title, const QString& body) {
       !bus.interface()->isServiceRegistered(kService).value()) {
     return false;
   }
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService,
-                                                     QStringLiteral("Notify"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
   call << QStringLiteral("青禾名簿") << uint{0} << QStringLiteral("pelmora") << title << body
        << QStringList{kDefaultAction, QStringLiteral("显示")} << QVariantMap{} << -1;
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);

@@ -62,6 +62,7 @@ std::string guardedName(const std::string& header) {
       {std::regex("^pcre2\\.h$"), "PCRE2"},
       {std::regex("^dlfcn\\.h$"), "dlfcn.h"},
       {std::regex("^sqlite3\\.h$"), "SQLite"},
+      {std::regex("^libpq-fe\\.h$"), "libpq"},
       {std::regex("^(sys/socket\\.h|netdb\\.h|netinet/|arpa/|poll\\.h)"), "sockets"},
       {std::regex("^Q"), "Qt"},
       {std::regex("^CLI/"), "CLI11"}};

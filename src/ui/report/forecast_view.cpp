@@ -85,9 +85,7 @@ ForecastView::ForecastView(DomainDatabase& db, const Clock& clock, QMenu* export
   bars_->attachAxis(values_);
   chartView_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(chartView_, &QWidget::customContextMenuRequested, this,
-          [this, exportMenu](const QPoint& at) {
-            exportMenu->popup(chartView_->mapToGlobal(at));
-          });
+          [this, exportMenu](const QPoint& at) { exportMenu->popup(chartView_->mapToGlobal(at)); });
 
   table_ = named(new QTableWidget, QStringLiteral("表格_续费预测"));
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -149,12 +147,12 @@ void ForecastView::setFilter(std::optional<SqlCondition> filter) {
 }
 
 void ForecastView::run() {
-  const SqlCondition condition =
-      filter_ && filtered_->isChecked() ? *filter_ : SqlCondition{};
-  const ForecastGroup group = kGroups[static_cast<std::size_t>(std::max(group_->currentIndex(), 0))];
+  const SqlCondition condition = filter_ && filtered_->isChecked() ? *filter_ : SqlCondition{};
+  const ForecastGroup group =
+      kGroups[static_cast<std::size_t>(std::max(group_->currentIndex(), 0))];
   setCursor(Qt::BusyCursor);
-  job_.start([this, &db = db_, condition, group, today = clock_.today(),
-              months = months_->value()](std::stop_token, JobReporter& reporter) {
+  job_.start([this, &db = db_, condition, group, today = clock_.today(), months = months_->value()](
+                 std::stop_token, JobReporter& reporter) {
     Answer answer{runRenewalForecast(db, condition, group, today, months), {}, {}};
     if (answer.forecast) {
       answer.series = forecastChartSeries(*answer.forecast);
@@ -240,11 +238,11 @@ void ForecastView::showBarTip(bool entered, int column, QBarSet* set) {
     return;
   }
   const auto period = static_cast<std::size_t>(column);
-  QToolTip::showText(QCursor::pos(),
-                     texts::forecastTip(set->label(), q(forecast_.periods[period]),
-                                        series_[index].counts[period],
-                                        q(formatNumber(series_[index].costs[period]))),
-                     chartView_);
+  QToolTip::showText(
+      QCursor::pos(),
+      texts::forecastTip(set->label(), q(forecast_.periods[period]), series_[index].counts[period],
+                         q(formatNumber(series_[index].costs[period]))),
+      chartView_);
 }
 
 }  // namespace pelmora::ui
