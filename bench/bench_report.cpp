@@ -125,7 +125,9 @@ int main(int argc, char** argv) {
   FilterCriteria unsoldCom;
   unsoldCom.suffix = "com";
   unsoldCom.sold = std::string(kSoldNo);
-  const Date today{year{2016}, month{6}, day{15}};
+  // The generated expiry dates lie from three years before the day the data
+  // was made to five after it, so today's forecast has every month filled.
+  const Date today = Clock::system().today();
   const struct {
     const char* scope;
     SqlCondition condition;

@@ -1,5 +1,11 @@
 #include "store/forecast_queries.h"
 
+#include <algorithm>
+#include <tuple>
+#include <unordered_map>
+
+#include "support/text_helpers.h"
+
 namespace pelmora {
 namespace {
 
@@ -34,25 +40,41 @@ Result<std::vector<RenewalCell>> renewalCells(DomainDatabase& db, const SqlCondi
                                               const Date& until) {
   // The column name comes from the fixed list above, never from the caller.
   const std::string column(forecastGroupColumn(group));
+  // Nearly every row takes part: one pass over the table, added up here. The
+  // unary + keeps SQLite off the 出售 and 到期时间 indexes, whose row-by-row
+  // lookups cost several times the pass, and a GROUP BY would sort all the
+  // rows first; the filter's own terms may still use theirs.
   const std::string sql =
-      "SELECT coalesce(" + column +
-      ",''), CASE WHEN 到期时间 < ? THEN '' ELSE substr(到期时间,1,7) END,"
-      " count(*), total(续费成本) FROM 域名" +
-      whereWith(condition,
-                "出售=0 and 到期时间 IS NOT NULL and 到期时间 < ? and 到期时间 <> '2222-11-11'") +
-      " GROUP BY 1, 2 ORDER BY 2, 1";
+      "SELECT coalesce(" + column + ",''), substr(到期时间,1,7), 到期时间 < ?, 续费成本 FROM 域名" +
+      whereWith(condition, "+出售=0 and +到期时间 < ? and +到期时间 <> '2222-11-11'");
   std::vector<RenewalCell> cells;
+  // Groups compare without case, as the column does: one cell per folded
+  // name and month, named as first met.
+  std::unordered_map<std::string, std::size_t> cellOf;
+  std::string key;
   std::string error;
-  const SqlParams params = paramsWith(condition, {formatDate(until)});
-  SqlParams all{formatDate(from)};
-  all.insert(all.end(), params.begin(), params.end());
+  SqlParams params{formatDate(from)};
+  const SqlParams rest = paramsWith(condition, {formatDate(until)});
+  params.insert(params.end(), rest.begin(), rest.end());
   const bool ok = db.query(
-      sql, all,
+      sql, params,
       [&](const SqlRow& row) {
-        cells.push_back({row.text(0), row.text(1), row.integer(2), row.real(3)});
+        std::string name = row.text(0);
+        const bool expired = row.integer(2) != 0;
+        key = lowerAscii(name);
+        key += '\x1f';
+        if (!expired) key += row.text(1);
+        auto [at, added] = cellOf.try_emplace(key, cells.size());
+        if (added) cells.push_back({std::move(name), expired ? std::string() : row.text(1), 0, 0});
+        RenewalCell& cell = cells[at->second];
+        ++cell.count;
+        cell.cost += row.real(3);
       },
       &error);
   if (!ok) return Failure{error};
+  std::sort(cells.begin(), cells.end(), [](const RenewalCell& a, const RenewalCell& b) {
+    return std::tie(a.month, a.group) < std::tie(b.month, b.group);
+  });
   return cells;
 }
 

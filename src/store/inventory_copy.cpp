@@ -227,12 +227,13 @@ Result<CopySummary> copyInventory(const std::string& from, const std::string& to
   std::string error;
   const auto copy = [&]() -> bool {
     std::int64_t present = 0;
-    if (!out.query("SELECT count(*) FROM 域名",
-                   [&](const PgRow& row) {
-                     present = std::get<std::int64_t>(row[0]);
-                     return true;
-                   },
-                   &error)) {
+    if (!out.query(
+            "SELECT count(*) FROM 域名",
+            [&](const PgRow& row) {
+              present = std::get<std::int64_t>(row[0]);
+              return true;
+            },
+            &error)) {
       return false;
     }
     if (present > 0) {
@@ -258,12 +259,13 @@ Result<CopySummary> copyInventory(const std::string& from, const std::string& to
       if (!writeError.empty()) error = "table " + table.name + ": " + writeError;
       if (!copied || !writeError.empty()) return false;
       RowChecksum written;
-      if (!out.query(select,
-                     [&](const PgRow& row) {
-                       written.add(row);
-                       return true;
-                     },
-                     &error)) {
+      if (!out.query(
+              select,
+              [&](const PgRow& row) {
+                written.add(row);
+                return true;
+              },
+              &error)) {
         return false;
       }
       if (written.rows() != read.rows() || written.value() != read.value()) {

@@ -46,7 +46,7 @@ struct BoundValues {
     }
     for (std::size_t i = 0; i < params.size(); ++i) {
       pointers.push_back(std::holds_alternative<std::monostate>(params[i]) ? nullptr
-                                                                            : texts[i].c_str());
+                                                                           : texts[i].c_str());
     }
   }
 };
@@ -86,8 +86,7 @@ std::string addressForDisplay(std::string_view address) {
   if (at == std::string_view::npos) return std::string(address);
   const std::size_t colon = authority.substr(0, at).find(':');
   if (colon == std::string_view::npos) return std::string(address);
-  return std::string(address.substr(0, start + colon)) +
-         std::string(address.substr(start + at));
+  return std::string(address.substr(0, start + colon)) + std::string(address.substr(start + at));
 }
 
 std::string numberedPlaceholders(std::string_view sql) {
@@ -131,7 +130,8 @@ bool PgConnection::open(const std::string& address, std::string* error) {
     return fail(error, reason);
   }
   // Notices (such as "relation already exists, skipping") are not for the user.
-  PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      connection_, [](void*, const char*) {}, nullptr);
   return exec("SET client_encoding = 'UTF8'", error);
 }
 
@@ -150,8 +150,8 @@ std::optional<std::int64_t> PgConnection::execute(std::string_view sql, const Sq
                                                   std::string* error) {
   const BoundValues values(params);
   const Result result(PQexecParams(connection_, std::string(sql).c_str(),
-                                   static_cast<int>(params.size()), nullptr,
-                                   values.pointers.data(), nullptr, nullptr, 0));
+                                   static_cast<int>(params.size()), nullptr, values.pointers.data(),
+                                   nullptr, nullptr, 0));
   const ExecStatusType status = PQresultStatus(result.get());
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     fail(error, trimmedMessage(PQerrorMessage(connection_)),

@@ -15,8 +15,8 @@ constexpr std::string_view kTimePattern =
 
 std::string dateColumn(std::string_view name, std::string_view pattern = kDatePattern) {
   const std::string column(name);
-  return column + " TEXT CHECK(" + column + " IS NULL OR " + column + " ~ " +
-         std::string(pattern) + ")";
+  return column + " TEXT CHECK(" + column + " IS NULL OR " + column + " ~ " + std::string(pattern) +
+         ")";
 }
 
 std::string domainTable() {
@@ -26,8 +26,8 @@ std::string domainTable() {
       "域名 citext NOT NULL UNIQUE CHECK(域名<>''),"
       "后缀 citext, 长度 BIGINT, 注册商 citext, 域名类型 citext, 自定义分类 citext,";
   sql += dateColumn("注册时间") + "," + dateColumn("到期时间") + ",";
-  for (std::string_view money : {"一次成本", "续费成本", "实际成本", "预售底价", "标价",
-                                 "最终售价", "利润"}) {
+  for (std::string_view money :
+       {"一次成本", "续费成本", "实际成本", "预售底价", "标价", "最终售价", "利润"}) {
     sql += std::string(money) + " DOUBLE PRECISION,";
   }
   sql += "出售 BIGINT CHECK(出售 IN (0,1)), 备注 TEXT,";
@@ -67,13 +67,21 @@ std::string countFunction() {
   std::string body;
   for (std::string_view column : kCountedColumns) {
     const std::string c(column);
-    body += "IF TG_OP IN ('DELETE','UPDATE') AND OLD." + c + " IS NOT NULL AND (TG_OP='DELETE' OR OLD." + c +
-            " IS DISTINCT FROM NEW." + c + ") THEN "
-            "UPDATE 分组计数 SET 数量=数量-1 WHERE 列='" + c + "' AND 名称=OLD." + c + "; "
-            "DELETE FROM 分组计数 WHERE 列='" + c + "' AND 名称=OLD." + c + " AND 数量<=0; END IF; "
-            "IF TG_OP IN ('INSERT','UPDATE') AND NEW." + c + " IS NOT NULL AND (TG_OP='INSERT' OR OLD." + c +
-            " IS DISTINCT FROM NEW." + c + ") THEN "
-            "INSERT INTO 分组计数(列,名称,数量) VALUES ('" + c + "', NEW." + c + ", 1) "
+    body += "IF TG_OP IN ('DELETE','UPDATE') AND OLD." + c +
+            " IS NOT NULL AND (TG_OP='DELETE' OR OLD." + c + " IS DISTINCT FROM NEW." + c +
+            ") THEN "
+            "UPDATE 分组计数 SET 数量=数量-1 WHERE 列='" +
+            c + "' AND 名称=OLD." + c +
+            "; "
+            "DELETE FROM 分组计数 WHERE 列='" +
+            c + "' AND 名称=OLD." + c +
+            " AND 数量<=0; END IF; "
+            "IF TG_OP IN ('INSERT','UPDATE') AND NEW." +
+            c + " IS NOT NULL AND (TG_OP='INSERT' OR OLD." + c + " IS DISTINCT FROM NEW." + c +
+            ") THEN "
+            "INSERT INTO 分组计数(列,名称,数量) VALUES ('" +
+            c + "', NEW." + c +
+            ", 1) "
             "ON CONFLICT(列,名称) DO UPDATE SET 数量=分组计数.数量+1; END IF; ";
   }
   return "CREATE FUNCTION 分组计数_更新() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + body +
@@ -104,8 +112,9 @@ Result<void> createInventory(PgConnection& connection) {
       [&] {
         // Two programs preparing one new database: the second waits here,
         // then finds the tables there.
-        if (!connection.query("SELECT pg_advisory_xact_lock(7151)", {},
-                              [](const PgRow&) { return true; }, &error)) {
+        if (!connection.query(
+                "SELECT pg_advisory_xact_lock(7151)", {}, [](const PgRow&) { return true; },
+                &error)) {
           return false;
         }
         const auto version = pgSchemaVersion(connection);
@@ -138,22 +147,24 @@ Result<void> createInventory(PgConnection& connection) {
 Result<int> pgSchemaVersion(PgConnection& connection) {
   std::string error;
   bool exists = false;
-  if (!connection.query("SELECT to_regclass('版本信息') IS NOT NULL", {},
-                        [&](const PgRow& row) {
-                          exists = std::get<std::int64_t>(row[0]) != 0;
-                          return true;
-                        },
-                        &error)) {
+  if (!connection.query(
+          "SELECT to_regclass('版本信息') IS NOT NULL", {},
+          [&](const PgRow& row) {
+            exists = std::get<std::int64_t>(row[0]) != 0;
+            return true;
+          },
+          &error)) {
     return Failure{error};
   }
   if (!exists) return 0;
   std::int64_t version = 0;
-  if (!connection.query("SELECT max(版本) FROM 版本信息", {},
-                        [&](const PgRow& row) {
-                          if (const auto* v = std::get_if<std::int64_t>(&row[0])) version = *v;
-                          return true;
-                        },
-                        &error)) {
+  if (!connection.query(
+          "SELECT max(版本) FROM 版本信息", {},
+          [&](const PgRow& row) {
+            if (const auto* v = std::get_if<std::int64_t>(&row[0])) version = *v;
+            return true;
+          },
+          &error)) {
     return Failure{error};
   }
   return static_cast<int>(version);

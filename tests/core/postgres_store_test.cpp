@@ -68,15 +68,16 @@ TEST_F(PostgresTest, AnInventoryGoesToTheServerAndBackUnchanged) {
                             {DomainField::RenewalCost, "69.5"},
                             {DomainField::AskingPrice, "1e15"},
                             {DomainField::Note, "多行\n备注 '引号' ?"}}),
-       makeDomain("中文域名.cn", {{DomainField::FinalPrice, "0.1"},
-                                  {DomainField::SoldOn, "2026-05-06"}}),
+       makeDomain("中文域名.cn",
+                  {{DomainField::FinalPrice, "0.1"}, {DomainField::SoldOn, "2026-05-06"}}),
        makeDomain("B.net")});
   addEntry("注册商", "西数", 2);
   addEntry("注册商", "爱名", 1);
   ASSERT_TRUE(SettingsStore(db()).write(kSettingCustomTitle, "我的"));
-  auto due = listExpiring(db(), Date{std::chrono::year{2027}, std::chrono::month{1}, std::chrono::day{1}});
-  ASSERT_TRUE(due && rememberRemindersGiven(db(), *due, ReminderSource::Command,
-                                            "2027-01-01 08:00:00"));
+  auto due =
+      listExpiring(db(), Date{std::chrono::year{2027}, std::chrono::month{1}, std::chrono::day{1}});
+  ASSERT_TRUE(due &&
+              rememberRemindersGiven(db(), *due, ReminderSource::Command, "2027-01-01 08:00:00"));
   db_.reset();
 
   const auto there = copyInventory(dbPath().string(), inventory());
@@ -87,11 +88,11 @@ TEST_F(PostgresTest, AnInventoryGoesToTheServerAndBackUnchanged) {
   EXPECT_EQ(there->reminders, 1);
   // Names compare without case on the server too, and the counts are there.
   std::int64_t found = 0;
-  ASSERT_TRUE(connect()->query("SELECT count(*) FROM 域名 WHERE 域名='A.COM'", {},
-                               [&](const PgRow& row) {
-                                 found = std::get<std::int64_t>(row[0]);
-                                 return true;
-                               }));
+  ASSERT_TRUE(
+      connect()->query("SELECT count(*) FROM 域名 WHERE 域名='A.COM'", {}, [&](const PgRow& row) {
+        found = std::get<std::int64_t>(row[0]);
+        return true;
+      }));
   EXPECT_EQ(found, 1);
 
   const std::string back = folder_.file("back.mdb").string();
@@ -102,8 +103,9 @@ TEST_F(PostgresTest, AnInventoryGoesToTheServerAndBackUnchanged) {
   auto copy = openCurrentDatabase(back);
   for (const std::string& sql :
        {"SELECT " + domainColumnListWithLookup() + " FROM 域名 ORDER BY id",
-        std::string("SELECT * FROM 注册商 ORDER BY 排序"), std::string("SELECT * FROM 设置 ORDER BY 属性"),
-        std::string("SELECT * FROM 已提醒"), std::string("SELECT * FROM 分组计数 ORDER BY 列, 名称")}) {
+        std::string("SELECT * FROM 注册商 ORDER BY 排序"),
+        std::string("SELECT * FROM 设置 ORDER BY 属性"), std::string("SELECT * FROM 已提醒"),
+        std::string("SELECT * FROM 分组计数 ORDER BY 列, 名称")}) {
     EXPECT_EQ(fileRows(*copy, sql), fileRows(*original, sql)) << sql;
   }
   // New ids go on above the copied ones on both stores.
@@ -164,8 +166,8 @@ TEST_F(PostgresTest, GroupCountsStayExactUnderConcurrentWriters) {
     for (int i = 0; i < 150; ++i) {
       const std::string name = "w" + std::to_string(which) + "-" + std::to_string(i) + ".com";
       const std::string registrar = i % 3 == 0 ? "西数" : "爱名";
-      ASSERT_TRUE(connection->execute(
-          "INSERT INTO 域名(域名, 注册商, 后缀) VALUES ($1, $2, 'com')", {name, registrar}));
+      ASSERT_TRUE(connection->execute("INSERT INTO 域名(域名, 注册商, 后缀) VALUES ($1, $2, 'com')",
+                                      {name, registrar}));
       if (i % 5 == 0) {
         ASSERT_TRUE(connection->execute("UPDATE 域名 SET 注册商='易名' WHERE 域名=$1", {name}));
       }
@@ -185,12 +187,11 @@ TEST_F(PostgresTest, GroupCountsStayExactUnderConcurrentWriters) {
                               kept.push_back(std::get<std::string>(row[0]));
                               return true;
                             }));
-  ASSERT_TRUE(reader->query(
-      "SELECT 注册商 || '=' || count(*) FROM 域名 GROUP BY 注册商 ORDER BY 1", {},
-      [&](const PgRow& row) {
-        counted.push_back(std::get<std::string>(row[0]));
-        return true;
-      }));
+  ASSERT_TRUE(reader->query("SELECT 注册商 || '=' || count(*) FROM 域名 GROUP BY 注册商 ORDER BY 1",
+                            {}, [&](const PgRow& row) {
+                              counted.push_back(std::get<std::string>(row[0]));
+                              return true;
+                            }));
   EXPECT_EQ(kept, counted);
   EXPECT_EQ(kept.size(), 3u);
 }

@@ -293,8 +293,10 @@ TEST_F(SettingsWindowTest, LoadsTheStoredSettings) {
   openSettings();
   EXPECT_TRUE(part<QCheckBox>("选择框_注册局优先")->isChecked());
   EXPECT_FALSE(part<QCheckBox>("选择框_自动更新到期时间")->isChecked());
+  EXPECT_TRUE(part<QCheckBox>("选择框_到期通知")->isChecked());  // on until turned off
   // Saved as ticked, read back by the next start.
   part<QCheckBox>("选择框_注册局优先")->setChecked(false);
+  part<QCheckBox>("选择框_到期通知")->setChecked(false);
   part<QCheckBox>("选择框_自动更新到期时间")->setChecked(true);
   part<QLineEdit>("编辑框_检测周期")->setText("25");
   EXPECT_EQ(part<QLineEdit>("编辑框_查询间隔")->text(), "1000");
@@ -306,6 +308,7 @@ TEST_F(SettingsWindowTest, LoadsTheStoredSettings) {
   EXPECT_EQ(SettingsStore(db()).read(kSettingRegistryFirst), "0");
   EXPECT_EQ(SettingsStore(db()).read(kSettingAutoRefresh), "1");
   EXPECT_EQ(SettingsStore(db()).read(kSettingLookupPace), "500");
+  EXPECT_EQ(SettingsStore(db()).read(kSettingExpiryNotice), "0");
   EXPECT_EQ(part<QLineEdit>("编辑框_自定义标题")->text(), "Tom's");
   EXPECT_TRUE(part<QCheckBox>("选择框_开启到期提醒")->isChecked());
   EXPECT_EQ(part<QLineEdit>("编辑框_检测周期")->text(), "25");
@@ -315,6 +318,7 @@ TEST_F(SettingsWindowTest, LoadsTheStoredSettings) {
   part<QCheckBox>("选择框_开启到期提醒")->setChecked(false);
   EXPECT_FALSE(part<QLineEdit>("编辑框_检测周期")->isEnabled());
   EXPECT_FALSE(part<QComboBox>("组合框_检测周期")->isEnabled());
+  EXPECT_FALSE(part<QCheckBox>("选择框_到期通知")->isEnabled());
   EXPECT_EQ(part<QComboBox>("组合框_检测周期")->count(), 3);
 }
 
