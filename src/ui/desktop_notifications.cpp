@@ -17,13 +17,14 @@ const QString kDefaultAction = QStringLiteral("default");
 
 }  // namespace
 
-DesktopNotifications::DesktopNotifications(QObject* parent) : QObject(parent) {
-  QDBusConnection::sessionBus().connect(kService, kPath, kService, QStringLiteral("ActionInvoked"),
-                                        this, SLOT(actionInvoked(uint, QString)));
+DesktopNotifications::DesktopNotifications(QObject* parent, QDBusConnection bus)
+    : QObject(parent), bus_(std::move(bus)) {
+  bus_.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this,
+               SLOT(actionInvoked(uint, QString)));
 }
 
 bool DesktopNotifications::show(const QString& title, const QString& body) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnection& bus = bus_;
   if (!bus.isConnected() || bus.interface() == nullptr ||
       !bus.interface()->isServiceRegistered(kService).value()) {
     return false;

@@ -4,6 +4,7 @@
 // bus, for desktops without a tray. Each one offers its default action, which
 // is what clicking it runs.
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 
@@ -13,10 +14,13 @@ class DesktopNotifications : public QObject {
   Q_OBJECT
 
  public:
-  explicit DesktopNotifications(QObject* parent = nullptr);
+  explicit DesktopNotifications(QObject* parent = nullptr,
+                                QDBusConnection bus = QDBusConnection::sessionBus());
 
   // Sends it; false when there is no session bus or nobody serves it.
   bool show(const QString& title, const QString& body);
+  // The id the service gave the last notification; 0 until it answers.
+  uint lastId() const { return lastId_; }
 
  signals:
   // The last notification sent was clicked.
@@ -26,6 +30,7 @@ class DesktopNotifications : public QObject {
   void actionInvoked(uint id, const QString& action);
 
  private:
+  QDBusConnection bus_;
   uint lastId_ = 0;
 };
 
