@@ -52,9 +52,16 @@ std::unique_ptr<DomainDatabase> openDatabase(const std::optional<std::string>& p
           ? std::optional<std::string>(fromEnvironment)
           : std::nullopt;
   if (location && isPostgresAddress(*location)) {
-    err << "pelmora-cli: " << escapeForTerminal(addressForDisplay(*location))
-        << ": a PostgreSQL inventory is reached only by the copy command so far\n";
-    return nullptr;
+    const std::string shown = escapeForTerminal(addressForDisplay(*location));
+    if (use == DatabaseUse::ReadWrite) {
+      err << "pelmora-cli: " << shown
+          << ": commands that write do not work on a PostgreSQL inventory yet (those that only "
+             "read do, and copy moves an inventory)\n";
+      return nullptr;
+    }
+    auto db = DomainDatabase::openServer(*location, &why, OpenMode::ReadOnly);
+    if (!db) err << "pelmora-cli: " << shown << ": " << escapeForTerminal(why) << "\n";
+    return db;
   }
   const std::filesystem::path file =
       location ? std::filesystem::path(*location) : defaultDatabasePath();

@@ -38,9 +38,13 @@ Result<RenewalForecast> runRenewalForecast(DomainDatabase& db, const SqlConditio
     forecast.periods.push_back(monthText(first + std::chrono::months{m}));
   // The next year: this month (from today) and the eleven after it.
   const std::string yearEnd = monthText(first + std::chrono::months{12});
+  // One group for the spellings of a name, as each query already gives it.
+  GroupNames names;
+  for (const RenewalCell& cell : *cells) names.fold(cell.group);
+  for (const SalesCell& cell : *sales) names.fold(cell.group);
   std::set<std::string> groups;
-  for (const RenewalCell& cell : *cells) groups.insert(cell.group);
-  for (const SalesCell& cell : *sales) groups.insert(cell.group);
+  for (const RenewalCell& cell : *cells) groups.insert(names.nameOf(names.fold(cell.group)));
+  for (const SalesCell& cell : *sales) groups.insert(names.nameOf(names.fold(cell.group)));
   forecast.groups.assign(groups.begin(), groups.end());
   const std::size_t width = forecast.groups.size();
   forecast.counts.assign(forecast.periods.size(), std::vector<std::int64_t>(width, 0));
@@ -53,14 +57,15 @@ Result<RenewalForecast> runRenewalForecast(DomainDatabase& db, const SqlConditio
     const auto period = periodIndex.find(cell.month);
     const bool inYear = !cell.month.empty() && cell.month < yearEnd;
     if (period == periodIndex.end() && !inYear) continue;
-    const std::size_t g = indexOf(forecast.groups, cell.group);
+    const std::size_t g = indexOf(forecast.groups, names.nameOf(names.fold(cell.group)));
     if (inYear) forecast.costNextYear[g] += cell.cost;
     if (period == periodIndex.end()) continue;
     forecast.counts[period->second][g] += cell.count;
     forecast.costs[period->second][g] += cell.cost;
   }
   for (const SalesCell& cell : *sales) {
-    forecast.earnedLastYear[indexOf(forecast.groups, cell.group)] += cell.earned;
+    forecast.earnedLastYear[indexOf(forecast.groups, names.nameOf(names.fold(cell.group)))] +=
+        cell.earned;
   }
   return forecast;
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "store/pg_schema.h"
 #include "store/schema.h"
 #include "support/user_folders.h"
 
@@ -301,6 +302,40 @@ std::unique_ptr<DomainDatabase> DomainDatabase::open(const std::filesystem::path
   return db;
 }
 
+std::unique_ptr<DomainDatabase> DomainDatabase::openServer(const std::string& address,
+                                                           std::string* error, OpenMode mode) {
+  std::unique_ptr<DomainDatabase> db(new DomainDatabase());
+  db->path_ = addressForDisplay(address);
+  db->mode_ = mode;
+  db->server_ = std::make_unique<PgConnection>();
+  std::string reason;
+  if (!db->server_->open(address, &reason)) {
+    setError(error, reason);
+    return nullptr;
+  }
+  if (mode == OpenMode::ReadWrite) {
+    if (const auto ready = preparePgInventory(*db->server_); !ready) {
+      setError(error, ready.error());
+      return nullptr;
+    }
+  } else {
+    const auto version = pgSchemaVersion(*db->server_);
+    if (!version || *version != kSchemaVersion) {
+      setError(error, !version ? version.error()
+                      : *version == 0
+                          ? std::string("the database holds no inventory yet")
+                          : "the inventory's schema is version " + std::to_string(*version) +
+                                ", this program's " + std::to_string(kSchemaVersion));
+      return nullptr;
+    }
+    if (!db->server_->exec("SET default_transaction_read_only = on", &reason)) {
+      setError(error, reason);
+      return nullptr;
+    }
+  }
+  return db;
+}
+
 DomainDatabase::~DomainDatabase() {
   connection_.close();
   if (noteOnClose_) {
@@ -313,6 +348,16 @@ DomainDatabase::~DomainDatabase() {
 StatementResult DomainDatabase::execute(std::string_view sql, const SqlParams& params) {
   std::lock_guard lock(mutex_);
   StatementResult result;
+  if (server_) {
+    if (!refusal_.empty()) {
+      result.error = refusal_;
+      return result;
+    }
+    const auto changed = server_->execute(serverDialect(sql), params, &result.error);
+    result.ok = changed.has_value();
+    result.changes = static_cast<int>(changed.value_or(0));
+    return result;
+  }
   SqliteStatement statement = connection_.prepare(sql);
   if (statement.valid() && statement.bind(params)) {
     while (statement.step()) {
@@ -346,6 +391,11 @@ bool DomainDatabase::queryWhile(std::string_view sql, const SqlParams& params,
                                 const std::function<bool(const SqlRow&)>& onRow,
                                 std::string* error) {
   std::lock_guard lock(mutex_);
+  if (server_) {
+    return server_->query(
+        serverDialect(sql), params,
+        [&onRow](const PgRow& values) { return onRow(SqlRow(&values)); }, error);
+  }
   SqliteStatement statement = connection_.prepare(sql);
   if (statement.valid() && statement.bind(params)) {
     while (statement.step() && onRow(statement.row())) {
@@ -398,6 +448,7 @@ std::optional<std::int64_t> DomainDatabase::cachedCount(std::string_view sql,
 
 void DomainDatabase::useWriteAheadLog() {
   std::lock_guard lock(mutex_);
+  if (server_) return;
   connection_.exec("PRAGMA journal_mode=WAL");
 }
 
@@ -413,6 +464,7 @@ std::optional<std::int64_t> DomainDatabase::outsideVersion(bool wait) {
   } else if (!lock.try_lock()) {
     return std::nullopt;
   }
+  if (server_) return std::nullopt;
   SqliteStatement statement = connection_.prepare("PRAGMA data_version");
   if (!statement.step()) return std::nullopt;
   return statement.row().integer(0);
@@ -420,6 +472,7 @@ std::optional<std::int64_t> DomainDatabase::outsideVersion(bool wait) {
 
 std::optional<std::string> DomainDatabase::dataStamp() {
   std::lock_guard lock(mutex_);
+  if (server_) return std::nullopt;  // other machines write unseen: nothing is kept
   SqliteStatement statement = connection_.prepare("PRAGMA data_version");
   if (!statement.step()) return std::nullopt;
   return std::to_string(connection_.totalChanges()) + "/" + statement.row().asText(0);
@@ -434,6 +487,7 @@ void DomainDatabase::withConnection(const std::function<void(SqliteConnection&)>
 bool DomainDatabase::transaction(const std::function<bool(SqliteConnection&)>& work,
                                  std::string* error) {
   std::lock_guard lock(mutex_);
+  if (server_) return serverTransaction("BEGIN", work, error);
   RollbackGuard guard(connection_);
   if (!connection_.exec("BEGIN IMMEDIATE")) {
     setError(error, connection_.lastError());
@@ -453,6 +507,7 @@ bool DomainDatabase::transaction(const std::function<bool(SqliteConnection&)>& w
 bool DomainDatabase::readTransaction(const std::function<bool(SqliteConnection&)>& work,
                                      std::string* error) {
   std::lock_guard lock(mutex_);
+  if (server_) return serverTransaction("BEGIN ISOLATION LEVEL REPEATABLE READ", work, error);
   RollbackGuard guard(connection_);
   if (!connection_.exec("BEGIN")) {
     setError(error, connection_.lastError());
@@ -465,8 +520,15 @@ bool DomainDatabase::readTransaction(const std::function<bool(SqliteConnection&)
   return true;
 }
 
+bool DomainDatabase::serverTransaction(std::string_view begin,
+                                       const std::function<bool(SqliteConnection&)>& work,
+                                       std::string* error) {
+  return server_->transaction([&] { return work(connection_); }, error, begin);
+}
+
 void DomainDatabase::refuseWrites(const std::string& reason) {
   std::lock_guard lock(mutex_);
+  refusal_ = reason;
   connection_.refuseWrites(reason);
   noteOnClose_ = nullptr;
 }

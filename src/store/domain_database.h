@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "store/pg_connection.h"
 #include "store/sqlite_connection.h"
 
 namespace pelmora {
@@ -76,6 +77,15 @@ class DomainDatabase {
                                               OpenMode mode = OpenMode::ReadWrite,
                                               OpenProblem* problem = nullptr,
                                               Opener opener = Opener::Command);
+  // The inventory in a PostgreSQL database (postgresql://…): statements go to
+  // the server in its dialect (serverDialect), rows come back as SqlRow. A
+  // read-write open makes an empty database an inventory first; a read-only
+  // one wants it made. There are no lock file, notes or data stamps there,
+  // and the raw SQLite connection handed to transactions is not open.
+  static std::unique_ptr<DomainDatabase> openServer(const std::string& address,
+                                                    std::string* error = nullptr,
+                                                    OpenMode mode = OpenMode::ReadWrite);
+  bool onServer() const { return server_ != nullptr; }
   ~DomainDatabase();
   DomainDatabase(const DomainDatabase&) = delete;
   DomainDatabase& operator=(const DomainDatabase&) = delete;
@@ -162,6 +172,8 @@ class DomainDatabase {
 
  private:
   DomainDatabase() = default;
+  bool serverTransaction(std::string_view begin, const std::function<bool(SqliteConnection&)>& work,
+                         std::string* error);
 
   std::filesystem::path path_;
   OpenMode mode_ = OpenMode::ReadWrite;
@@ -169,6 +181,8 @@ class DomainDatabase {
   int lockFd_ = -1;
   std::recursive_mutex mutex_;
   SqliteConnection connection_;
+  std::unique_ptr<PgConnection> server_;
+  std::string refusal_;  // on the server: why writes are refused
   std::string noteOnCloseKey_;
   std::function<std::string()> noteOnClose_;
   std::optional<std::string> countsStamp_;

@@ -1,7 +1,10 @@
 #include "store/due_lookups.h"
 
+#include <cctype>
 #include <optional>
 #include <unordered_map>
+
+#include "support/dates.h"
 
 namespace pelmora {
 namespace {
@@ -21,30 +24,33 @@ struct Cutoffs {
   std::string expiringBy;  // the last expiry date that counts as expiring
 };
 
-std::string daysModifier(int days) { return std::to_string(-days) + " days"; }
-
-// SQLite's own date arithmetic, so that the cut-offs compare with 最后查询
-// exactly as it is written.
-Result<Cutoffs> cutoffsAt(DomainDatabase& db, const std::string& nowUtc, int days) {
-  std::optional<Cutoffs> cutoffs;
-  std::string error;
-  const bool ok = db.query(
-      "SELECT datetime(?1) IS ?1, datetime(?1, '-1 day'), datetime(?1, ?2), date(?1, ?3)",
-      {nowUtc, daysModifier(days), daysModifier(-kExpiringDays)},
-      [&](const SqlRow& row) {
-        if (row.integer(0) != 0) cutoffs = Cutoffs{row.text(1), row.text(2), row.text(3)};
-      },
-      &error);
-  if (!ok) return Failure{error};
-  if (!cutoffs) return Failure{"not a time of the form yyyy-MM-dd HH:mm:ss: " + nowUtc};
-  return *cutoffs;
+// The day moves, the time of day stays, as for 最后查询's own form.
+Result<Cutoffs> cutoffsAt(const std::string& nowUtc, int days) {
+  const auto digitsAt = [&](std::size_t from, std::size_t count, int most) {
+    int value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+      if (std::isdigit(static_cast<unsigned char>(nowUtc[i])) == 0) return -1;
+      value = value * 10 + (nowUtc[i] - '0');
+    }
+    return value <= most ? value : -1;
+  };
+  const std::optional<Date> day =
+      nowUtc.size() == 19 ? parseDate(nowUtc.substr(0, 10)) : std::nullopt;
+  if (!day || nowUtc[10] != ' ' || nowUtc[13] != ':' || nowUtc[16] != ':' ||
+      formatDate(*day) != nowUtc.substr(0, 10) || digitsAt(11, 2, 23) < 0 ||
+      digitsAt(14, 2, 59) < 0 || digitsAt(17, 2, 59) < 0) {
+    return Failure{"not a time of the form yyyy-MM-dd HH:mm:ss: " + nowUtc};
+  }
+  const std::string time = nowUtc.substr(10);
+  return Cutoffs{formatDate(addDays(*day, -1)) + time, formatDate(addDays(*day, -days)) + time,
+                 formatDate(addDays(*day, kExpiringDays))};
 }
 
 }  // namespace
 
 Result<std::vector<std::string>> listDueDomains(DomainDatabase& db, const std::string& nowUtc,
                                                 int maxAgeDays) {
-  const auto cutoffs = cutoffsAt(db, nowUtc, maxAgeDays);
+  const auto cutoffs = cutoffsAt(nowUtc, maxAgeDays);
   if (!cutoffs) return Failure{cutoffs.error()};
   std::vector<std::string> names;
   std::string error;
@@ -67,7 +73,7 @@ Result<std::vector<SuffixCoverage>> suffixCoverage(DomainDatabase& db, const std
   std::string error;
   const bool ok = db.readTransaction(
       [&](SqliteConnection&) {
-        const auto cutoffs = cutoffsAt(db, nowUtc, freshDays);
+        const auto cutoffs = cutoffsAt(nowUtc, freshDays);
         if (!cutoffs) {
           failure = cutoffs.error();
           return false;

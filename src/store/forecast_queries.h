@@ -4,6 +4,7 @@
 // group earned from sales: the figures behind the renewal forecast.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,19 @@ struct RenewalCell {
 Result<std::vector<RenewalCell>> renewalCells(DomainDatabase& db, const SqlCondition& condition,
                                               ForecastGroup group, const Date& from,
                                               const Date& until);
+
+// Group names compare without ASCII case, as the group columns do; each
+// group is named after its first spelling in byte order ("ABC" for abc/ABC).
+class GroupNames {
+ public:
+  // The name's folded form, noting the spelling.
+  std::string fold(const std::string& name);
+  // The group's name for a folded form.
+  std::string nameOf(const std::string& folded) const;
+
+ private:
+  std::map<std::string, std::string> first_;
+};
 
 struct SalesCell {
   std::string group;

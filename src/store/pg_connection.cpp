@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -110,12 +111,108 @@ std::string numberedPlaceholders(std::string_view sql) {
   return out;
 }
 
+namespace {
+
+bool isWordByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 || std::isalnum(byte) != 0 || c == '_';
+}
+
+}  // namespace
+
+std::string serverDialect(std::string_view sql) {
+  std::string out;
+  out.reserve(sql.size() + 32);
+  int next = 0;
+  std::size_t i = 0;
+  std::string_view lastWord;
+  while (i < sql.size()) {
+    const char c = sql[i];
+    if (c == '\'' || c == '"') {
+      const std::size_t end = sql.find(c, i + 1);
+      const std::size_t stop = end == std::string_view::npos ? sql.size() : end + 1;
+      out.append(sql.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    if (c == '?') {
+      std::size_t digits = i + 1;
+      while (digits < sql.size() && std::isdigit(static_cast<unsigned char>(sql[digits])) != 0) {
+        ++digits;
+      }
+      if (digits > i + 1) {
+        out += '$';
+        out.append(sql.substr(i + 1, digits - i - 1));
+      } else {
+        out += '$' + std::to_string(++next);
+      }
+      i = digits;
+      continue;
+    }
+    if (!isWordByte(c)) {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < sql.size() && isWordByte(sql[end])) ++end;
+    const std::string_view word = sql.substr(i, end - i);
+    i = end;
+    if (word == "INDEXED") {
+      // "NOT INDEXED" or "INDEXED BY name": the hint goes, with its words.
+      if (lastWord == "NOT") {
+        out.resize(out.rfind("NOT"));
+      } else {
+        while (i < sql.size() && sql[i] == ' ') ++i;
+        if (sql.substr(i, 2) == "BY") {
+          i += 2;
+          while (i < sql.size() && sql[i] == ' ') ++i;
+          while (i < sql.size() && isWordByte(sql[i])) ++i;
+        }
+      }
+      lastWord = {};
+      continue;
+    }
+    if (word == "IS") {
+      // SQLite's IS and IS NOT compare any two values, NULL included.
+      std::size_t at = i;
+      while (at < sql.size() && sql[at] == ' ') ++at;
+      const bool negated = sql.substr(at, 4) == "NOT ";
+      std::size_t operand = negated ? at + 4 : at;
+      while (operand < sql.size() && sql[operand] == ' ') ++operand;
+      const std::string_view rest = sql.substr(operand);
+      if (!rest.starts_with("NULL") && !rest.starts_with("DISTINCT") && !rest.starts_with("TRUE") &&
+          !rest.starts_with("FALSE")) {
+        out += negated ? "IS DISTINCT FROM " : "IS NOT DISTINCT FROM ";
+        i = operand;
+        lastWord = word;
+        continue;
+      }
+    }
+    if (word == "ifnull") {
+      out += "coalesce";
+    } else if (word == "json_each" && sql.substr(i, 3) == "(?)") {
+      out += "json_array_elements_text(CAST($" + std::to_string(++next) + " AS json))";
+      i += 3;
+    } else if (word == "ASC") {
+      out += "ASC NULLS FIRST";
+    } else if (word == "DESC") {
+      out += "DESC NULLS LAST";
+    } else {
+      out.append(word);
+    }
+    lastWord = word;
+  }
+  return out;
+}
+
 PgConnection::~PgConnection() {
   if (connection_ != nullptr) PQfinish(connection_);
 }
 
 bool PgConnection::fail(std::string* error, const std::string& reason, const char* state) {
   lastState_ = state == nullptr ? "" : state;
+  lastError_ = reason;
   if (error != nullptr) *error = reason;
   return false;
 }
@@ -197,8 +294,9 @@ bool PgConnection::query(std::string_view sql, const SqlParams& params,
   return true;
 }
 
-bool PgConnection::transaction(const std::function<bool()>& work, std::string* error) {
-  if (!exec("BEGIN", error)) return false;
+bool PgConnection::transaction(const std::function<bool()>& work, std::string* error,
+                               std::string_view begin) {
+  if (!exec(begin, error)) return false;
   bool done = false;
   try {
     done = work();

@@ -31,6 +31,14 @@ std::string addressForDisplay(std::string_view address);
 // $1, $2, ... in order; a ? inside quotes or a quoted name stays.
 std::string numberedPlaceholders(std::string_view sql);
 
+// The store's SQLite statements as PostgreSQL takes them, for what the two
+// say differently in the statements the store writes: placeholders (? and
+// ?N), index hints (NOT INDEXED, INDEXED BY) dropped, ifnull as coalesce,
+// json_each(?) over a JSON array of texts, and NULL keys first in ascending
+// order and last in descending order, as SQLite sorts them. total() and
+// instr() exist on the server as functions of the inventory's schema.
+std::string serverDialect(std::string_view sql);
+
 using PgRow = std::vector<SqlValue>;
 
 class PgConnection {
@@ -56,16 +64,20 @@ class PgConnection {
 
   // Runs `work` in one transaction: commits when it returns true, else rolls
   // back. False with the reason when nothing was committed.
-  bool transaction(const std::function<bool()>& work, std::string* error = nullptr);
+  bool transaction(const std::function<bool()>& work, std::string* error = nullptr,
+                   std::string_view begin = "BEGIN");
 
   // SQLSTATE of the last failure ("23505" a duplicate key, ...); empty if none.
   const std::string& lastState() const { return lastState_; }
+  // The reason of the last failure.
+  const std::string& lastError() const { return lastError_; }
 
  private:
   bool fail(std::string* error, const std::string& reason, const char* state = nullptr);
 
   pg_conn* connection_ = nullptr;
   std::string lastState_;
+  std::string lastError_;
 };
 
 }  // namespace pelmora

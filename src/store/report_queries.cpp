@@ -17,13 +17,13 @@ struct Side {
 };
 
 constexpr Side kPurchases{
-    "SELECT count(*) FROM (SELECT 1 FROM 域名 WHERE 购买时间 BETWEEN ?1 AND ?2 LIMIT ?3)",
+    "SELECT count(*) FROM (SELECT 1 FROM 域名 WHERE 购买时间 BETWEEN ?1 AND ?2 LIMIT ?3) AS 行",
     "SELECT 购买时间, 实际成本 FROM 域名 WHERE 购买时间 BETWEEN ?1 AND ?2",
     "SELECT 购买时间, 实际成本 FROM 域名 NOT INDEXED WHERE 购买时间 BETWEEN ?1 AND ?2"};
 // "+出售" keeps the planner off the index on 出售, which holds a quarter of
 // the table under one key; the date index is the narrow one.
 constexpr Side kSales{
-    "SELECT count(*) FROM (SELECT 1 FROM 域名 WHERE 出售时间 BETWEEN ?1 AND ?2 LIMIT ?3)",
+    "SELECT count(*) FROM (SELECT 1 FROM 域名 WHERE 出售时间 BETWEEN ?1 AND ?2 LIMIT ?3) AS 行",
     "SELECT 出售时间, 最终售价 FROM 域名 WHERE +出售=1 AND 出售时间 BETWEEN ?1 AND ?2",
     "SELECT 出售时间, 最终售价 FROM 域名 NOT INDEXED WHERE 出售=1 AND 出售时间 BETWEEN ?1 AND ?2"};
 // Both sides wide: one scan serves both. A row's date is given only where it

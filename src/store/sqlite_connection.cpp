@@ -2,23 +2,46 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <utility>
 
 #include "support/numbers.h"
 
 namespace pelmora {
 
-int SqlRow::columnCount() const { return sqlite3_column_count(statement_); }
+int SqlRow::columnCount() const {
+  if (values_ != nullptr) return static_cast<int>(values_->size());
+  return sqlite3_column_count(statement_);
+}
 
 bool SqlRow::isNull(int column) const {
+  if (values_ != nullptr) return std::holds_alternative<std::monostate>(value(column));
   return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
-std::int64_t SqlRow::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+// A value read from PostgreSQL as SQLite would convert it for the asked type.
+std::int64_t SqlRow::integer(int column) const {
+  if (values_ == nullptr) return sqlite3_column_int64(statement_, column);
+  const SqlValue held = value(column);
+  if (const auto* whole = std::get_if<std::int64_t>(&held)) return *whole;
+  if (const auto* number = std::get_if<double>(&held)) return static_cast<std::int64_t>(*number);
+  if (const auto* text = std::get_if<std::string>(&held))
+    return std::strtoll(text->c_str(), nullptr, 10);
+  return 0;
+}
 
-double SqlRow::real(int column) const { return sqlite3_column_double(statement_, column); }
+double SqlRow::real(int column) const {
+  if (values_ == nullptr) return sqlite3_column_double(statement_, column);
+  const SqlValue held = value(column);
+  if (const auto* whole = std::get_if<std::int64_t>(&held)) return static_cast<double>(*whole);
+  if (const auto* number = std::get_if<double>(&held)) return *number;
+  if (const auto* text = std::get_if<std::string>(&held))
+    return std::strtod(text->c_str(), nullptr);
+  return 0;
+}
 
 std::string SqlRow::text(int column) const {
+  if (values_ != nullptr) return asText(column);
   const auto* bytes = sqlite3_column_text(statement_, column);
   if (bytes == nullptr) return {};
   return std::string(reinterpret_cast<const char*>(bytes),
@@ -26,6 +49,13 @@ std::string SqlRow::text(int column) const {
 }
 
 std::string SqlRow::asText(int column) const {
+  if (values_ != nullptr) {
+    const SqlValue& held = (*values_)[static_cast<std::size_t>(column)];
+    if (const auto* whole = std::get_if<std::int64_t>(&held)) return std::to_string(*whole);
+    if (const auto* number = std::get_if<double>(&held)) return formatNumber(*number);
+    if (const auto* text = std::get_if<std::string>(&held)) return *text;
+    return {};
+  }
   switch (sqlite3_column_type(statement_, column)) {
     case SQLITE_NULL:
       return {};
@@ -39,6 +69,7 @@ std::string SqlRow::asText(int column) const {
 }
 
 SqlValue SqlRow::value(int column) const {
+  if (values_ != nullptr) return (*values_)[static_cast<std::size_t>(column)];
   switch (sqlite3_column_type(statement_, column)) {
     case SQLITE_NULL:
       return std::monostate{};

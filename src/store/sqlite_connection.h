@@ -20,10 +20,12 @@ using SqlParams = std::vector<SqlValue>;
 
 class SqliteStatement;
 
-// A read-only view of the current result row of a statement.
+// A read-only view of the current result row of a statement, or of a row
+// the PostgreSQL store read (its values, already typed).
 class SqlRow {
  public:
   explicit SqlRow(sqlite3_stmt* statement) : statement_(statement) {}
+  explicit SqlRow(const std::vector<SqlValue>* values) : values_(values) {}
   int columnCount() const;
   bool isNull(int column) const;
   std::int64_t integer(int column) const;
@@ -34,7 +36,8 @@ class SqlRow {
   SqlValue value(int column) const;
 
  private:
-  sqlite3_stmt* statement_;
+  sqlite3_stmt* statement_ = nullptr;
+  const std::vector<SqlValue>* values_ = nullptr;
 };
 
 class SqliteStatement {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <thread>
 
 #include "cli_runner.h"
@@ -17,6 +18,8 @@
 
 namespace pelmora::testing {
 namespace {
+
+const Date kToday{std::chrono::year{2024}, std::chrono::month{3}, std::chrono::day{15}};
 
 // A new empty database of the test cluster for each test, dropped after it.
 class PostgresTest : public DatabaseTest {
@@ -142,7 +145,7 @@ TEST_F(PostgresTest, ACopyIntoAnInventoryWithDomainsOrOfBadTextChangesNothing) {
   admin_.exec("DROP DATABASE " + name_ + "_b WITH (FORCE)");
 }
 
-TEST_F(PostgresTest, TheCommandCopiesAndOtherCommandsRefuseAnAddressForNow) {
+TEST_F(PostgresTest, TheCommandCopiesAndWritingCommandsRefuseAnAddressForNow) {
   add({makeDomain("a.com"), makeDomain("b.com")});
   db_.reset();
   const auto [code, output] =
@@ -152,11 +155,57 @@ TEST_F(PostgresTest, TheCommandCopiesAndOtherCommandsRefuseAnAddressForNow) {
   EXPECT_NE(output.find("每行校验一致"), std::string::npos) << output;
   // The password is not repeated; nothing named like the address is made.
   const std::string withPassword = "postgresql://pelmora:secret@/" + name_ + "?host=" + host_;
-  const auto [listCode, listOutput] = runCli("--db '" + withPassword + "' list");
-  EXPECT_EQ(listCode, 2);
-  EXPECT_NE(listOutput.find("only by the copy command"), std::string::npos) << listOutput;
-  EXPECT_EQ(listOutput.find("secret"), std::string::npos) << listOutput;
+  const auto [addCode, addOutput] = runCli("--db '" + withPassword + "' add --file /dev/null");
+  EXPECT_EQ(addCode, 2);
+  EXPECT_NE(addOutput.find("commands that write do not work"), std::string::npos) << addOutput;
+  EXPECT_EQ(addOutput.find("secret"), std::string::npos) << addOutput;
   EXPECT_FALSE(std::filesystem::exists("postgresql:"));
+  // A database without the inventory is not read as an empty one.
+  const auto [emptyCode, emptyOutput] = runCli("--db '" + address("postgres") + "' list");
+  EXPECT_EQ(emptyCode, 2);
+  EXPECT_NE(emptyOutput.find("holds no inventory"), std::string::npos) << emptyOutput;
+}
+
+// What the reading commands print is the same from either store.
+TEST_F(PostgresTest, EveryReadingCommandPrintsTheSameFromBothStores) {
+  std::mt19937 random(11);
+  const std::vector<std::string> registrars{"西数", "爱名", "ABC", "abc", "-"};
+  const std::vector<std::string> notes{"", "急售 议价", "100%", "a_b", "Äbc", "c\\d"};
+  std::vector<DomainRecord> records;
+  for (int i = 0; i < 120; ++i) {
+    const bool dated = i % 9 != 0;
+    const bool sold = i % 6 == 0;
+    records.push_back(makeDomain(
+        (i % 4 == 0 ? "X" : "x") + std::to_string(i * 37 % 1000) + (i % 3 == 0 ? ".com" : ".cn"),
+        {{DomainField::Registrar, registrars[random() % registrars.size()]},
+         {DomainField::ExpiresOn,
+          dated ? formatDate(addDays(kToday, static_cast<int>(random() % 900) - 200)) : ""},
+         {DomainField::PurchasedOn, formatDate(addDays(kToday, -static_cast<int>(random() % 700)))},
+         {DomainField::OneTimeCost, std::to_string(random() % 300) + ".25"},
+         {DomainField::RenewalCost, std::to_string(random() % 90)},
+         {DomainField::FinalPrice, sold ? std::to_string(200 + random() % 800) : "0"},
+         {DomainField::SoldOn,
+          sold ? formatDate(addDays(kToday, -static_cast<int>(random() % 400))) : ""},
+         {DomainField::Note, notes[random() % notes.size()]}}));
+  }
+  add(records);
+  db_.reset();
+  ASSERT_TRUE(copyInventory(dbPath().string(), inventory()));
+  const std::string today = "PELMORA_TODAY=" + formatDate(kToday) + " ";
+  for (const std::string args :
+       {"list --all", "list --page 2 --page-size 7 --sort 到期时间 --order asc",
+        "list --all --sort 注册商 --order desc", "list --all --sort 备注 --order asc",
+        "list --all --sort 域名 --order asc", "list --all --registrar abc",
+        "list --all --name x1 --name-match 开头", "list --all --note 议价", "list --all --note %",
+        "list --all --sold 已出售 --format json", "expiring", "expiring --domains --format csv",
+        "report --from 2023-01-01 --to 2024-12-31 --unit 月", "forecast --months 24",
+        "forecast --by 后缀 --format json", "coverage"}) {
+    const auto file =
+        runProgramAs(today, PELMORA_CLI_PATH, "--db " + dbPath().string() + " " + args);
+    const auto server = runProgramAs(today, PELMORA_CLI_PATH, "--db '" + inventory() + "' " + args);
+    EXPECT_EQ(file.first, 0) << args << "\n" << file.second;
+    EXPECT_EQ(server, file) << args;
+  }
 }
 
 TEST_F(PostgresTest, GroupCountsStayExactUnderConcurrentWriters) {

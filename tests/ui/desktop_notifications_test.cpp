@@ -3,12 +3,13 @@
 // bus. Not among the threaded tests: ThreadSanitizer does not follow the fork
 // that starts dbus-daemon.
 
+#include "ui/desktop_notifications.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QProcess>
 
-#include "ui/desktop_notifications.h"
 #include "ui_test_support.h"
 
 namespace pelmora::testing {
