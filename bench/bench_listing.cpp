@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "bench_data.h"
 #include "cli_process_cases.h"
 #include "goal_table.h"
+#include "store/inventory_copy.h"
 #include "store/listing.h"
 #include "store/program_settings.h"
 #include "store/schema.h"
@@ -129,8 +131,9 @@ std::vector<std::int64_t> idsOf(const PageRows& page) {
 
 class ListingCases {
  public:
-  ListingCases(const std::filesystem::path& path, bench::BareSqlite& bare)
-      : path_(path), bare_(bare) {
+  // `location` is the file or a postgresql:// address holding a copy of it.
+  ListingCases(std::string location, bench::BareSqlite& bare)
+      : location_(std::move(location)), bare_(bare) {
     reopen();
   }
 
@@ -205,15 +208,57 @@ class ListingCases {
   void reopen() {
     db_.reset();
     std::string error;
-    db_ = openCurrentDatabase(path_, &error);
-    if (!db_) throw std::runtime_error("cannot open " + path_.string() + ": " + error);
+    db_ = isPostgresAddress(location_)
+              ? DomainDatabase::openServer(location_, &error, OpenMode::ReadOnly)
+              : openCurrentDatabase(location_, &error);
+    if (!db_) throw std::runtime_error("cannot open " + location_ + ": " + error);
   }
 
-  std::filesystem::path path_;
+  std::string location_;
   std::unique_ptr<DomainDatabase> db_;
   bench::BareSqlite& bare_;
   std::vector<GoalCase> cases_;
 };
+
+// Pages by every key from both ends and the middle, and every filter's count
+// and first page.
+void listingCases(ListingCases& listing, const Date& today) {
+  const SqlCondition none;
+  const ListingTotal all = listing.total(none);
+  const std::int64_t pages = pageCountFor(all.rows, kPageSize);
+  std::vector<std::pair<std::string, std::string>> keys{{"id", "id"}};
+  for (int k = 1; k < kDomainFieldCount; ++k) {
+    const std::string& title = gridColumns()[k].title;
+    keys.emplace_back(title, *sortKeyForHeader(title));
+  }
+  for (const auto& [title, key] : keys) {
+    for (const std::int64_t page : {std::int64_t{1}, pages / 2, pages}) {
+      listing.page("page " + std::to_string(page) + " by " + title, none, key, page, all,
+                   kPageGoalMs);
+    }
+  }
+  for (const Filter& filter : filters(today)) {
+    const SqlCondition condition = buildWhere(filter.criteria, today);
+    const double goal = goalFor(filter.criteria);
+    listing.count("count, " + filter.name, condition, goal);
+    listing.page("page 1, " + filter.name, condition, "id", 1, listing.total(condition), goal);
+  }
+}
+
+// A copy of the benchmark file in the database at `address`, made once.
+Result<void> ensureServerCopy(const std::filesystem::path& file, const std::string& address) {
+  std::string error;
+  auto db = DomainDatabase::openServer(address, &error);
+  if (!db) return Failure{error};
+  const auto rows = db->count("SELECT count(*) FROM 域名", {}, &error);
+  if (!rows) return Failure{error};
+  db.reset();
+  if (*rows > 0) return {};
+  std::fprintf(stderr, "copying %s to the server, once ...\n", file.string().c_str());
+  const auto copied = copyInventory(file.string(), address);
+  if (!copied) return Failure{copied.error()};
+  return {};
+}
 
 }  // namespace
 
@@ -222,29 +267,9 @@ int main(int argc, char** argv) {
   try {
     const auto path = bench::ensureBenchDatabase(folder, kDomains);
     bench::BareSqlite bare(path);
-    ListingCases listing(path, bare);
+    ListingCases listing(path.string(), bare);
     const Date today = Clock::system().today();
-
-    const SqlCondition none;
-    const ListingTotal all = listing.total(none);
-    const std::int64_t pages = pageCountFor(all.rows, kPageSize);
-    std::vector<std::pair<std::string, std::string>> keys{{"id", "id"}};
-    for (int k = 1; k < kDomainFieldCount; ++k) {
-      const std::string& title = gridColumns()[k].title;
-      keys.emplace_back(title, *sortKeyForHeader(title));
-    }
-    for (const auto& [title, key] : keys) {
-      for (const std::int64_t page : {std::int64_t{1}, pages / 2, pages}) {
-        listing.page("page " + std::to_string(page) + " by " + title, none, key, page, all,
-                     kPageGoalMs);
-      }
-    }
-    for (const Filter& filter : filters(today)) {
-      const SqlCondition condition = buildWhere(filter.criteria, today);
-      const double goal = goalFor(filter.criteria);
-      listing.count("count, " + filter.name, condition, goal);
-      listing.page("page 1, " + filter.name, condition, "id", 1, listing.total(condition), goal);
-    }
+    listingCases(listing, today);
 
     const auto settings = readProgramSettings(listing.db());
     if (!settings) throw std::runtime_error("cannot read the settings: " + settings.error());
@@ -264,8 +289,23 @@ int main(int argc, char** argv) {
     std::printf(
         "\nPelmora listing benchmark: %lld domains, page size %d, median of %d runs"
         " (fewer for cases over %.0f ms); the CLI median of %d whole-process runs\n\n",
-        static_cast<long long>(all.rows), kPageSize, kRuns, kBudgetMs / kRuns, bench::kProcessRuns);
-    return bench::printGoalTable(listing.cases()) == 0 ? 0 : 1;
+        static_cast<long long>(kDomains), kPageSize, kRuns, kBudgetMs / kRuns, bench::kProcessRuns);
+    int missed = bench::printGoalTable(listing.cases());
+
+    // The same cases on a PostgreSQL copy of the file, where one is given
+    // (make bench starts a local server and copies the file once); the bare
+    // column stays SQLite's, and each page is checked against its rows.
+    if (const char* server = std::getenv("PELMORA_BENCH_POSTGRES"); server != nullptr && *server) {
+      if (const auto copied = ensureServerCopy(path, server); !copied) {
+        throw std::runtime_error("cannot copy to the server: " + copied.error());
+      }
+      ListingCases onServer(server, bare);
+      listingCases(onServer, today);
+      std::printf("\nThe same on PostgreSQL (%s), beside bare SQLite\n\n",
+                  addressForDisplay(server).c_str());
+      missed += bench::printGoalTable(onServer.cases());
+    }
+    return missed == 0 ? 0 : 1;
   } catch (const std::exception& failure) {
     std::cerr << "bench_listing: " << failure.what() << "\n";
     return 2;

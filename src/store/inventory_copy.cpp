@@ -24,8 +24,10 @@ class Side {
   virtual bool execute(const std::string& sql, const SqlParams& params, std::string* error) = 0;
   virtual bool transaction(const std::function<bool()>& work, std::string* error) = 0;
   virtual bool snapshot(const std::function<bool()>& work, std::string* error) = 0;
+  // Around loading the domains: a store may count its groups once at the end.
+  virtual bool beforeBulk(std::string*) { return true; }
   // After rows came with their ids: new ids continue above the highest.
-  virtual bool afterIds(std::string* error) = 0;
+  virtual bool afterBulk(std::string* error) = 0;
 };
 
 class FileSide : public Side {
@@ -56,7 +58,7 @@ class FileSide : public Side {
   bool snapshot(const std::function<bool()>& work, std::string* error) override {
     return db_->readTransaction([&](SqliteConnection&) { return work(); }, error);
   }
-  bool afterIds(std::string*) override { return true; }  // AUTOINCREMENT keeps the highest
+  bool afterBulk(std::string*) override { return true; }  // AUTOINCREMENT keeps the highest
 
  private:
   std::unique_ptr<DomainDatabase> db_;
@@ -86,11 +88,20 @@ class ServerSide : public Side {
     connection_.exec("ROLLBACK");
     return done;
   }
-  bool afterIds(std::string* error) override {
-    return connection_.exec(
-        "SELECT setval(pg_get_serial_sequence('域名','id'), (SELECT coalesce(max(id), 0) + 1 FROM "
-        "域名), false)",
-        error);
+  // The count triggers would change the same few count rows once per
+  // statement of the load; the groups are counted once at the end instead.
+  bool beforeBulk(std::string* error) override {
+    return connection_.exec("ALTER TABLE 域名 DISABLE TRIGGER USER", error);
+  }
+  bool afterBulk(std::string* error) override {
+    for (const std::string& step : pgGroupCountRebuild()) {
+      if (!connection_.exec(step, error)) return false;
+    }
+    return connection_.exec("ALTER TABLE 域名 ENABLE TRIGGER USER", error) &&
+           connection_.exec(
+               "SELECT setval(pg_get_serial_sequence('域名','id'), (SELECT coalesce(max(id), 0) + "
+               "1 FROM 域名), false)",
+               error);
   }
 
  private:
@@ -241,6 +252,7 @@ Result<CopySummary> copyInventory(const std::string& from, const std::string& to
               " domains; an inventory is copied only into an empty one";
       return false;
     }
+    if (!out.beforeBulk(&error)) return false;
     for (const CopiedTable& table : copiedTables()) {
       if (!out.execute("DELETE FROM " + table.name, {}, &error)) return false;
       const std::string select =
@@ -285,7 +297,7 @@ Result<CopySummary> copyInventory(const std::string& from, const std::string& to
         summary.listEntries += read.rows();
       }
     }
-    return out.afterIds(&error);
+    return out.afterBulk(&error);
   };
   std::string snapshotError;
   const bool done = in.snapshot([&] { return out.transaction(copy, &error); }, &snapshotError);

@@ -70,31 +70,55 @@ constexpr std::array<std::string_view, 18> kIndexedColumns{
 constexpr std::array<std::string_view, 4> kCountedColumns{"注册商", "域名类型", "自定义分类",
                                                           "后缀"};
 
-// One trigger function keeps all four counts and the row version. Column
+// The group counts change once per statement and group, from the rows the
+// statement inserted, deleted or changed (transition tables): a batch of
+// rows costs one upsert per group rather than one per row. The upserts lock
+// the count rows they change, so concurrent writers stay exact. Column
 // names come from the fixed list above, never from input.
-std::string countFunction() {
-  std::string body;
+std::string countChanges(const std::string& from) {
+  std::string sql;
   for (std::string_view column : kCountedColumns) {
     const std::string c(column);
-    body += "IF TG_OP IN ('DELETE','UPDATE') AND OLD." + c +
-            " IS NOT NULL AND (TG_OP='DELETE' OR OLD." + c + " IS DISTINCT FROM NEW." + c +
-            ") THEN "
-            "UPDATE 分组计数 SET 数量=数量-1 WHERE 列='" +
-            c + "' AND 名称=OLD." + c +
-            "; "
-            "DELETE FROM 分组计数 WHERE 列='" +
-            c + "' AND 名称=OLD." + c +
-            " AND 数量<=0; END IF; "
-            "IF TG_OP IN ('INSERT','UPDATE') AND NEW." +
-            c + " IS NOT NULL AND (TG_OP='INSERT' OR OLD." + c + " IS DISTINCT FROM NEW." + c +
-            ") THEN "
-            "INSERT INTO 分组计数(列,名称,数量) VALUES ('" +
-            c + "', NEW." + c +
-            ", 1) "
-            "ON CONFLICT(列,名称) DO UPDATE SET 数量=分组计数.数量+1; END IF; ";
+    std::string rows = from;
+    for (std::size_t at = rows.find("列值"); at != std::string::npos; at = rows.find("列值", at)) {
+      rows.replace(at, std::string_view("列值").size(), c);
+    }
+    sql += "INSERT INTO 分组计数(列,名称,数量) SELECT '" + c + "', 名称, sum(变化) FROM (" + rows +
+           ") AS 变 (名称, 变化) WHERE 名称 IS NOT NULL GROUP BY 名称 HAVING sum(变化) <> 0 "
+           "ON CONFLICT(列,名称) DO UPDATE SET 数量=分组计数.数量+EXCLUDED.数量; ";
   }
-  return "CREATE FUNCTION 分组计数_更新() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + body +
-         "IF TG_OP='DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $$";
+  return sql;
+}
+
+// Groups left without a domain go, found through the key, not by a scan of
+// the table (which holds every older version of its rows until the end of
+// a long transaction).
+std::string dropEmptied() {
+  std::string sql;
+  for (std::string_view column : kCountedColumns) {
+    const std::string c(column);
+    sql += "DELETE FROM 分组计数 WHERE 列='" + c + "' AND 名称 IN (SELECT " + c +
+           " FROM 旧行) AND 数量<=0; ";
+  }
+  return sql;
+}
+
+std::vector<std::string> countTriggers() {
+  const auto function = [](const std::string& name, const std::string& body) {
+    return "CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + body +
+           "RETURN NULL; END $$";
+  };
+  return {function("分组计数_增", countChanges("SELECT 列值, 1 FROM 新行")),
+          function("分组计数_删", countChanges("SELECT 列值, -1 FROM 旧行") + dropEmptied()),
+          function("分组计数_改",
+                   countChanges("SELECT 列值, -1 FROM 旧行 UNION ALL SELECT 列值, 1 FROM 新行") +
+                       dropEmptied()),
+          "CREATE TRIGGER 分组计数_增 AFTER INSERT ON 域名 REFERENCING NEW TABLE AS 新行 "
+          "FOR EACH STATEMENT EXECUTE FUNCTION 分组计数_增()",
+          "CREATE TRIGGER 分组计数_删 AFTER DELETE ON 域名 REFERENCING OLD TABLE AS 旧行 "
+          "FOR EACH STATEMENT EXECUTE FUNCTION 分组计数_删()",
+          "CREATE TRIGGER 分组计数_改 AFTER UPDATE ON 域名 REFERENCING OLD TABLE AS 旧行 NEW TABLE "
+          "AS 新行 FOR EACH STATEMENT EXECUTE FUNCTION 分组计数_改()"};
 }
 
 constexpr std::string_view kVersionFunction =
@@ -110,10 +134,7 @@ Result<void> createInventory(PgConnection& connection) {
     steps.push_back("CREATE INDEX 域名_" + c + " ON 域名(" + c + ")");
   }
   steps.push_back("CREATE INDEX 域名_注册商_到期时间 ON 域名(注册商, 到期时间)");
-  steps.push_back(countFunction());
-  steps.push_back(
-      "CREATE TRIGGER 分组计数 AFTER INSERT OR UPDATE OR DELETE ON 域名 "
-      "FOR EACH ROW EXECUTE FUNCTION 分组计数_更新()");
+  for (std::string& trigger : countTriggers()) steps.push_back(std::move(trigger));
   steps.push_back(std::string(kVersionFunction));
   steps.push_back(
       "CREATE TRIGGER 行版本 BEFORE UPDATE ON 域名 FOR EACH ROW EXECUTE FUNCTION 行版本_加一()");
@@ -152,6 +173,16 @@ Result<void> createInventory(PgConnection& connection) {
 }
 
 }  // namespace
+
+std::vector<std::string> pgGroupCountRebuild() {
+  std::vector<std::string> steps{"DELETE FROM 分组计数"};
+  for (std::string_view column : kCountedColumns) {
+    const std::string c(column);
+    steps.push_back("INSERT INTO 分组计数(列,名称,数量) SELECT '" + c + "', min(" + c +
+                    "), count(*) FROM 域名 WHERE " + c + " IS NOT NULL GROUP BY " + c);
+  }
+  return steps;
+}
 
 Result<int> pgSchemaVersion(PgConnection& connection) {
   std::string error;

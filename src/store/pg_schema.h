@@ -10,6 +10,9 @@
 // overwrite what another window changed. The schema version is the single row
 // of 版本信息.
 
+#include <string>
+#include <vector>
+
 #include "store/pg_connection.h"
 #include "support/result.h"
 
@@ -23,5 +26,9 @@ Result<int> pgSchemaVersion(PgConnection& connection);
 // one at this version is left as it is. A database of a newer version is
 // refused.
 Result<void> preparePgInventory(PgConnection& connection);
+
+// The statements that count the groups anew from the domains, for a bulk
+// load that ran with the count triggers off.
+std::vector<std::string> pgGroupCountRebuild();
 
 }  // namespace pelmora
