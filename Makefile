@@ -69,16 +69,21 @@ uninstall:
 	@rm -f $(BUILD_DIR)/install_manifest.txt
 
 # Every benchmark runs even when an earlier one misses a goal; the target
-# fails when any did.
+# fails when any did. The listing cases run a second time on a throwaway
+# PostgreSQL server holding a copy of the file (stopped afterwards).
 BENCHES := listing gui whois batch-add batch-modify export report pacing
+BENCH_PG := /tmp/pelmora-pg-bench
 
 bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DPELMORA_BUILD_BENCH=ON $(LAUNCHER) >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	@bash scripts/pg-test-cluster.sh start $(BENCH_PG)
 	@failed=""; for b in $(BENCHES); do \
+	  PELMORA_BENCH_POSTGRES="postgresql://pelmora@/postgres?host=$(BENCH_PG)" \
 	  $(BENCH_DIR)/bench/pelmora-bench-$$b $(BENCH_DIR)/bench-data || failed="$$failed $$b"; \
 	done; \
+	bash scripts/pg-test-cluster.sh stop $(BENCH_PG); \
 	if [ -n "$$failed" ]; then echo "benchmarks missing a goal or failing:$$failed"; exit 1; fi
 
 # Every fuzz target (clang, libFuzzer, ASan + UBSan) for FUZZ_SECONDS each.

@@ -26,6 +26,8 @@ class Side {
   virtual bool snapshot(const std::function<bool()>& work, std::string* error) = 0;
   // Around loading the domains: a store may count its groups once at the end.
   virtual bool beforeBulk(std::string*) { return true; }
+  // Once committed: a store may note what the rows now look like, for its planner.
+  virtual void afterCommit() {}
   // After rows came with their ids: new ids continue above the highest.
   virtual bool afterBulk(std::string* error) = 0;
 };
@@ -90,6 +92,9 @@ class ServerSide : public Side {
   }
   // The count triggers would change the same few count rows once per
   // statement of the load; the groups are counted once at the end instead.
+  // A fresh table: what pages are all visible (index-only scans) and the
+  // statistics the planner chooses by.
+  void afterCommit() override { connection_.exec("VACUUM (ANALYZE) 域名"); }
   bool beforeBulk(std::string* error) override {
     return connection_.exec("ALTER TABLE 域名 DISABLE TRIGGER USER", error);
   }
@@ -304,6 +309,7 @@ Result<CopySummary> copyInventory(const std::string& from, const std::string& to
   if (!done) {
     return Failure{!error.empty() ? error : !snapshotError.empty() ? snapshotError : "not copied"};
   }
+  out.afterCommit();
   return summary;
 }
 

@@ -195,9 +195,9 @@ std::string serverDialect(std::string_view sql) {
       out += "json_array_elements_text(CAST($" + std::to_string(++next) + " AS json))";
       i += 3;
     } else if (word == "ASC") {
-      out += "ASC NULLS FIRST";
+      out += lastWord == "id" ? "ASC" : "ASC NULLS FIRST";  // ids are never NULL
     } else if (word == "DESC") {
-      out += "DESC NULLS LAST";
+      out += lastWord == "id" ? "DESC" : "DESC NULLS LAST";
     } else {
       out.append(word);
     }

@@ -131,7 +131,9 @@ Result<void> createInventory(PgConnection& connection) {
                                  std::string(kOtherTables)};
   for (std::string_view column : kIndexedColumns) {
     const std::string c(column);
-    steps.push_back("CREATE INDEX 域名_" + c + " ON 域名(" + c + ")");
+    // In the listing's order (NULL keys first when ascending, then id), so a
+    // page of any key is read along its index, either way.
+    steps.push_back("CREATE INDEX 域名_" + c + " ON 域名(" + c + " NULLS FIRST, id)");
   }
   steps.push_back("CREATE INDEX 域名_注册商_到期时间 ON 域名(注册商, 到期时间)");
   for (std::string& trigger : countTriggers()) steps.push_back(std::move(trigger));
